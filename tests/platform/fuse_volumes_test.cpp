@@ -28,33 +28,29 @@ ino_t InodeOf(const std::filesystem::path& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-// A child process that holds an exclusive flock on a file until the test ends it: its file then
+// A child process that holds an exclusive flock on a file until the test kills it: its file then
 // closes, which lets the lock go.
 class LockingChild {
 public:
     explicit LockingChild(const std::filesystem::path& file) {
         int held[2];
-        int end[2];
-        if (pipe(held) != 0 || pipe(end) != 0) {
+        if (pipe(held) != 0) {
             return;
         }
         m_child = fork();
         if (m_child == 0) {
             close(held[0]);
-            close(end[1]);
             const int fd = open(file.c_str(), O_RDWR);
             const bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
             [[maybe_unused]] const ssize_t told = write(held[1], locked ? "h" : "n", 1);
-            char word = 0;
-            [[maybe_unused]] const ssize_t waited = read(end[0], &word, 1);
-            _exit(0);
+            for (;;) {
+                pause();
+            }
         }
         close(held[1]);
-        close(end[0]);
         char word = 0;
         m_holds = m_child > 0 && read(held[0], &word, 1) == 1 && word == 'h';
         close(held[0]);
-        m_end = end[1];
     }
     ~LockingChild() { End(); }
     LockingChild(const LockingChild&) = delete;
@@ -62,42 +58,62 @@ public:
 
     bool Holds() const { return m_holds; }
 
-    // Ends the child (closing its side of the pipe wakes it); true when it exited by itself.
+    // Kills the child; true when the kill ended it.
     bool End() {
-        if (m_end >= 0) {
-            close(m_end);
-            m_end = -1;
+        if (m_child <= 0) {
+            return false;
         }
+        kill(m_child, SIGKILL);
         int status = 0;
-        const bool ended = m_child > 0 && waitpid(m_child, &status, 0) == m_child;
+        const bool ended = waitpid(m_child, &status, 0) == m_child;
         m_child = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
 private:
     pid_t m_child = -1;
-    int m_end = -1;
     bool m_holds = false;
 };
 
-// Takes an exclusive flock on fd, waiting for it, in a child that is killed should it wait
-// longer than any hold of a test lasts; true when it got the lock.
-bool LocksWaiting(int fd) {
+// A child that takes an exclusive flock on fd, waiting for it, and exits 0 once it has it.
+pid_t StartLocking(int fd) {
     const pid_t child = fork();
     if (child == 0) {
         _exit(flock(fd, LOCK_EX) == 0 ? 0 : 1);
     }
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (child > 0 && waitpid(child, &status, WNOHANG) == 0) {
+    return child;
+}
+
+// Whether the child ends within a minute, far longer than any step of these tests takes: it is
+// reaped then, with its wait status in status.
+bool EndsInTime(pid_t child, int& status) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= end) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return true;
+}
+
+// Takes an exclusive flock on fd in a child, waiting for it; true when it got the lock (a child
+// still waiting after a minute is killed).
+bool LocksWaiting(int fd) {
+    const pid_t child = StartLocking(fd);
+    int status = 0;
+    if (child > 0 && !EndsInTime(child, status)) {
+        kill(child, SIGKILL);
+        return false;
+    }
     return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether the process stands still waiting for the answer of a FUSE file system's program.
+bool WaitsForFileSystem(pid_t process) {
+    std::ifstream waiting("/proc/" + std::to_string(process) + "/wchan");
+    std::string where;
+    return std::getline(waiting, where) && where == "request_wait_answer";
 }
 
 // A test on a volume of its own, skipped where the machine cannot mount one.
@@ -133,9 +149,34 @@ TEST_F(LockKeepingVolume, HoldsFlockLocksThatTheKernelDoesNotList) {
     EXPECT_EQ(errno, EWOULDBLOCK);
     EXPECT_FALSE(KernelListsLockOn(inode));
 
-    // The holder's file closes as it ends; the lock that waited is taken then.
+    // The holder's file closes as it is killed; the lock that waited is taken then.
     EXPECT_TRUE(holder.End());
     EXPECT_TRUE(LocksWaiting(fd));
+    close(fd);
+}
+
+// A process killed as it waits for a lock ends, as on any file system, though the lock is still
+// held: the program gives up the waits the kernel calls off.
+TEST_F(LockKeepingVolume, KilledWaiterEndsWhileTheLockIsHeld) {
+    const std::filesystem::path file = MadeFile("drawing.lck");
+    LockingChild holder(file);
+    ASSERT_TRUE(holder.Holds());
+    const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const pid_t waiter = StartLocking(fd);
+    ASSERT_GT(waiter, 0);
+    // Killed once its flock is with the program (where the kernel shows no such wait, a little
+    // later).
+    for (int n = 0; n < 1000 && !WaitsForFileSystem(waiter); ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(waiter, SIGKILL);
+    int status = 0;
+    EXPECT_TRUE(EndsInTime(waiter, status));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    errno = 0;
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), -1) << "the holder keeps it";
+    EXPECT_EQ(errno, EWOULDBLOCK);
     close(fd);
 }
 

@@ -4,10 +4,14 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/kernel_locks.h"
 
@@ -41,6 +45,7 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    const std::string& Path() const { return m_path; }
     int Fd() const { return m_fd; }
     ino_t Inode() const {
         struct stat status {};
@@ -84,6 +89,50 @@ TEST(OwnPidNamespace, LocksOfProcessesOutsideAreNotListedInside) {
     // 1: the test's lock is listed inside; 2: a lock of the namespace's own is not.
     EXPECT_EQ(run.result, 0);
     EXPECT_TRUE(KernelListsLockOn(outside.Inode()));
+}
+
+// A test that kills a child running work in a namespace (a save killed mid-way) leaves nothing of
+// the namespace running: here, nothing holds the lock its work took.
+TEST(OwnPidNamespace, EndsWithTheProcessThatStartedIt) {
+    if (const NamespaceRun probe = RunInOwnPidNamespace([] { return 0; }); !probe.refusal.empty()) {
+        GTEST_SKIP() << probe.refusal;
+    }
+    TemporaryFile file;
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t starter = fork();
+    if (starter == 0) {
+        close(locked[0]);
+        RunInOwnPidNamespace([&] {
+            const int fd = open(file.Path().c_str(), O_RDWR);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+                return 1;
+            }
+            [[maybe_unused]] const ssize_t told = write(locked[1], "l", 1);
+            for (;;) {
+                pause();
+            }
+        });
+        _exit(0);
+    }
+    close(locked[1]);
+    char word = 0;
+    const bool told = read(locked[0], &word, 1) == 1;
+    close(locked[0]);
+    const bool heldInside = told && flock(file.Fd(), LOCK_EX | LOCK_NB) != 0;
+    kill(starter, SIGKILL);
+    waitpid(starter, nullptr, 0);
+    ASSERT_TRUE(heldInside);
+
+    // The kernel ends the namespace's processes as their parents end, a moment after.
+    bool taken = false;
+    for (int n = 0; n < 6000 && !taken; ++n) {
+        taken = flock(file.Fd(), LOCK_EX | LOCK_NB) == 0;
+        if (!taken) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(taken);
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -39,11 +41,23 @@ inline void Tell(int channel, NamespaceReport report) {
     [[maybe_unused]] const ssize_t told = write(channel, &report, sizeof report);
 }
 
+// Has the kernel kill the running process when its parent ends.
+inline void EndWithParent() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 // In the test's child: makes the namespaces, and runs work in its own child, the namespace's
 // first process, which mounts the namespace's /proc over the test's (the mounts are the child's
-// own and private, so nothing of it reaches the machine's).
-[[noreturn]] inline void RunAsFirstProcess(int channel, const std::function<int()>& work) {
+// own and private, so nothing of it reaches the machine's). Both end with the process that
+// started them (a test's child that the test kills), and the namespace's other processes with
+// the first.
+[[noreturn]] inline void RunAsFirstProcess(int channel, const std::function<int()>& work,
+                                           pid_t starter) {
     using Step = NamespaceReport::Step;
+    EndWithParent();
+    if (getppid() != starter) {
+        _exit(1);
+    }
     if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
         Tell(channel, {Step::Unshare, errno});
         _exit(1);
@@ -54,6 +68,7 @@ inline void Tell(int channel, NamespaceReport report) {
     }
     const pid_t first = fork();
     if (first == 0) {
+        EndWithParent();
         if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
             Tell(channel, {Step::Proc, errno});
             _exit(1);
@@ -103,10 +118,11 @@ inline NamespaceRun RunInOwnPidNamespace(const std::function<int()>& work) {
     if (pipe2(channel, O_CLOEXEC) != 0) {
         return {"no pipe to the namespace's process", std::nullopt};
     }
+    const pid_t starter = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        detail::RunAsFirstProcess(channel[1], work);
+        detail::RunAsFirstProcess(channel[1], work, starter);
     }
     close(channel[1]);
     if (child < 0) {
