@@ -142,8 +142,8 @@ TEST_F(FileAccessListsTest, FilesAreWrittenWhereAccessCannotBeChanged) {
 // Nor is a file of no more than a mode replaced where the new file, made in a folder whose
 // default list names a user, holds that user and cannot lose it: the mode would give them the
 // old group's access. Where the user owns the new file, whatever the refusal, the save fails
-// with the error that says the file's access cannot be kept there, and the old file keeps its
-// bytes and access; nothing is left beside it.
+// with the error that says the file's access cannot be kept there, before a byte of it is
+// written, and the old file keeps its bytes and access; nothing is left beside it.
 TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
     const struct {
         bool (*refuse)();
@@ -175,7 +175,9 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
             test_support::RunWithout(refusal.refuse,
                                      [&] {
                                          FileReplacement replacement(target, FileAccess::Shared);
-                                         return replacement.Write("new") && !replacement.Commit() &&
+                                         const bool written =
+                                             replacement.Write("new") && replacement.Commit();
+                                         return !written &&
                                                 replacement.Error() == AccessNotKeptError;
                                      }),
             0);
@@ -232,10 +234,11 @@ TEST_F(FileAccessListsTest, FilesAVolumeGivesToItsOwnerAreWrittenWithTheAccessIt
     }
 }
 
-// A new file's access is read off an empty file made without a name where the file system makes
-// such files, so that a save killed at any moment leaves no name behind; where it makes none (FUSE
-// and network file systems), off one made under a hidden name and removed at once. Either way the
-// new file gets what a file made in its folder gets, and nothing is left beside it.
+// A new file is made with what its folder gives a file made there, and no other file is made for
+// it. The lock name of a new file reads that access off an empty file made without a name where
+// the file system makes such files, so that a save killed at any moment leaves no name behind;
+// where it makes none (FUSE and network file systems), off one made under a hidden name and
+// removed at once. Either way nothing is left beside them.
 TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereCanBeOne) {
     for (const FolderKind& kind : test_support::FolderKinds) {
         for (bool (*refuse)() :
@@ -250,7 +253,13 @@ TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereC
             size_t namedProbes = 0;
             test_support::HeldChild save(
                 [&] {
-                    return ReplaceFileContents(folder / "new", "new", FileAccess::Shared) ? 0 : 1;
+                    const FileDescriptor lock(open((folder / ".lock").c_str(),
+                                                   O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
+                    const bool locked = GiveLockAccess(lock.Get(), folder / "other");
+                    unlink((folder / ".lock").c_str());
+                    return locked && ReplaceFileContents(folder / "new", "new", FileAccess::Shared)
+                               ? 0
+                               : 1;
                 },
                 refuse);
             save.RunUntil([&](const test_support::HeldCall& call) {

@@ -823,9 +823,9 @@ std::string ReadersTry(const fs::path& lockName) {
 
 // A user who may read a drawing but not write it can at no moment open its lock name, and so
 // never hold it against the owner's saves: not as it is made, locked and given its access, nor
-// the name a killed save left. The name is its maker's alone until it has its access, which gives
-// read and write to each class and named user who may write the drawing, nothing to the others
-// and never a set-id bit; the owner's saves all go through, and the last removes the name.
+// the name a killed save left. The name is made with no more access than it is to have, which
+// gives read and write to each class and named user who may write the drawing, nothing to the
+// others and never a set-id bit; the owner's saves all go through, and the last removes the name.
 TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a second user needs the administrator to become";
@@ -866,7 +866,6 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
         }
         const test_support::FileAccessRecord given = test_support::AccessOf(model);
         fs::remove(model);
-        const test_support::FileAccessRecord makersOnly{FirstMember, FirstMember, 0600, {}};
 
         for (int save = 0; save < 2; ++save) {
             HeldChild held(HeldTeamSave(FirstMember, kind, target, HeldLines + save, {}));
@@ -876,8 +875,11 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
                     continue;
                 }
                 ++moments;
+                // As made, no more than it is given; then what it is given.
                 const test_support::FileAccessRecord now = test_support::AccessOf(lockName);
-                EXPECT_TRUE(now == makersOnly || now == given) << now;
+                EXPECT_TRUE(now == given || (now.owner == FirstMember && now.list.empty() &&
+                                             (now.mode & ~given.mode) == 0))
+                    << now;
                 EXPECT_EQ(ReadersTry(lockName), "refused") << now;
             }
             EXPECT_EQ(held.Finish(), SavedAndInPlace);
