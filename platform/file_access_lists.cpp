@@ -200,12 +200,40 @@ mode_t LockBits(mode_t bits) {
     return (bits & 02) != 0 ? ReadWrite : 0;
 }
 
-// The group a file made in folder gets: the folder's where it passes its group on (set-group-id),
-// else the process's.
+// The group a file made in folder gets as the kernel gives it: the folder's where it passes its
+// group on (set-group-id), else the process's.
 gid_t NewFileGroup(const std::filesystem::path& folder) {
     struct stat info {};
     return stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISGID) != 0 ? info.st_gid
                                                                              : getegid();
+}
+
+// Whether a file made in folder gets the group group: as the kernel gives it, or where it does
+// not, as the file system shows an empty file made there (a share may show one group for all).
+bool NewFileGetsGroup(const std::filesystem::path& folder, gid_t group) {
+    if (NewFileGroup(folder) == group) {
+        return true;
+    }
+    const FileDescriptor made(MakeAndRemoveEmptyFile(folder));
+    struct stat info {};
+    return made.Get() >= 0 && fstat(made.Get(), &info) == 0 && info.st_gid == group;
+}
+
+// Whether folder's default list gives a new file named users or groups.
+bool GivesNamedEntries(const std::filesystem::path& folder) {
+    const AccessList defaults(acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT));
+    bool named = false;
+    if (defaults) {
+        ForEachEntry(defaults.get(), [&](acl_entry_t entry) {
+            named = named || TagOf(entry) == ACL_USER || TagOf(entry) == ACL_GROUP;
+        });
+    }
+    return named;
+}
+
+// mode with its group's bits no more than everyone else's.
+mode_t GroupNarrowedToOthers(mode_t mode) {
+    return mode & ~(070 & ~((mode & 07) << 3));
 }
 
 // Whether the named entry is of id.
@@ -377,7 +405,17 @@ mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind) {
         return kind == FileAccess::Private ? OwnerOnly : NewFileMode;
     }
     const AccessList list = ListOf(like, existing);
-    return list ? NarrowestMode(list.get()) : OwnerOnly;
+    if (!list) {
+        return OwnerOnly;
+    }
+    // The group class reaches, at the file's creation, the named users and groups of the folder's
+    // default list, or a group that is not like's: until the file has its final access they get
+    // nothing, or no more than everyone else, as the file is open to them from that moment.
+    const std::filesystem::path folder = FolderOf(like);
+    const mode_t mode = NarrowestMode(list.get());
+    return GivesNamedEntries(folder)                   ? mode & ~070
+           : !NewFileGetsGroup(folder, existing.st_gid) ? GroupNarrowedToOthers(mode)
+                                                        : mode;
 }
 
 mode_t LockCreationMode(const std::filesystem::path& target) {
@@ -418,7 +456,7 @@ bool MayOpenAgain(int fd, const std::filesystem::path& like, FileAccess::Kind ki
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept) {
     const AccessList kept(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
     if (!groupKept) {
-        mode &= ~(070 & ~((mode & 07) << 3));
+        mode = GroupNarrowedToOthers(mode);
         if (kept) {
             NarrowGroupToOthers(kept.get());
         }

@@ -23,7 +23,10 @@ inline constexpr std::string_view AccessProbePrefix = ".corvex-access.";
 // others' entries and the owning group's within the mask); NewFileMode for a new shared file,
 // which the umask or the folder's default list then makes exactly what touch makes there; 0600
 // for a new private one. So a file created with it has, where the file system refuses every later
-// change, what cp or touch leave there, and never more for anyone than it is to end with.
+// change, what cp or touch leave there, and never more for anyone than it is to end with: where
+// the folder's default list would give the new file named users or groups, its group class gets
+// nothing, and where it gets another group than like's (as an empty file made there shows), its
+// group class no more than everyone else, until it has its final access.
 mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind);
 
 // The mode the lock name of target (SaveLock) is created with: read and write for the classes

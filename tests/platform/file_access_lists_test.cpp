@@ -276,6 +276,58 @@ TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereC
     }
 }
 
+// At no moment of a save is a file of it open to a user the finished file keeps out, not even
+// empty (whoever opens it then may read what is written later): a drawing of mode 0640 saved over
+// in a team folder whose default list names a user the drawing does not let in, directly and
+// under a temporary name that is to take its place; and a new file saved privately there.
+TEST_F(FileAccessListsTest, NoFileOfASaveIsOpenAtAnyMomentToThoseTheFinishedFileKeepsOut) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a read as another user needs the administrator";
+    }
+    const fs::path folder = Folder(test_support::FolderKinds[2]);
+    if (!m_skipped.empty()) {
+        GTEST_SKIP() << m_skipped;
+    }
+    const fs::path target = folder / "plan.vkt";
+    ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
+    ASSERT_TRUE(test_support::SetAccessList(target, "u::rw-,g::r--,o::---"));
+    const FileAccessRecord before = AccessOf(target);
+    const struct {
+        const char* name;
+        fs::path written;
+        FileAccess access;
+    } saves[] = {
+        {"the drawing", target, FileAccess::Shared},
+        {"its temporary name", folder / "plan.vk_", FileAccess::Of(target)},
+        {"a private file", folder / "private", FileAccess::Private},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        test_support::HeldChild held([&] {
+            return ReplaceFileContents(save.written, "new", save.access) ? 0 : 1;
+        });
+        int moments = 0;
+        while (held.RunUntil([](const test_support::HeldCall&) { return true; })) {
+            ++moments;
+            for (const std::string& name : test_support::NameSet(folder)) {
+                if (folder / name != target) {
+                    EXPECT_NE(test_support::ReadsAs(folder / name, test_support::NobodyUid(),
+                                                    65534),
+                              true)
+                        << name << " at moment " << moments;
+                }
+            }
+        }
+        EXPECT_EQ(held.Finish(), 0);
+        EXPECT_GE(moments, 2);
+        EXPECT_EQ(ReadText(save.written), "new");
+        EXPECT_EQ(AccessOf(save.written).list, save.access.kind == FileAccess::Private
+                                                   ? std::string()
+                                                   : before.list);
+        EXPECT_EQ(test_support::ReadsAs(save.written, test_support::NobodyUid(), 65534), false);
+    }
+}
+
 // Another user of a shared folder who makes in advance every name a save's process could be
 // expected to read a new file's access off (the process's id and a count) stops no save: the new
 // file gets what the folder gives a file made there.
