@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -253,9 +254,9 @@ std::vector<std::string> WriteNames(const fs::path& target) {
 
 // The points of a save to target, which writes under one of its temporary names with backups on
 // and under the target's own without: after its plan (the temporary its writer fills is about to
-// be made), after its file is written (about to take the target's name, or with backups on, the
-// file under the temporary name about to take the target's access), and with backups on between
-// the renames (the backup in place, the new file about to take the target's name).
+// be made), after its file is written (about to take the target's name, or with backups on, its
+// temporary name), and with backups on between the renames (the backup in place, the new file
+// about to take the target's name).
 std::vector<HoldPoint> HoldPoints(const fs::path& target, bool backup) {
     const std::vector<std::string> written =
         backup ? WriteNames(target) : std::vector<std::string>{target.string()};
@@ -280,8 +281,8 @@ std::vector<HoldPoint> HoldPoints(const fs::path& target, bool backup) {
          }},
         {"after writing its file",
          [=](const HeldCall& call) {
-             return backup ? call.kind == HeldCall::Kind::ModeChange && isWritten(call.from)
-                           : call.kind == HeldCall::Kind::Rename && call.to == target.string();
+             return call.kind == HeldCall::Kind::Rename &&
+                    (backup ? isWritten(call.to) : call.to == target.string());
          }},
     };
     if (backup) {
@@ -604,11 +605,11 @@ TEST_F(ConcurrentSavesTest, ExportsWithPicturesAtOnceEachKeepTheirPictures) {
     }
 }
 
-// Every temporary a save or export makes (the drawing's, the write name's, the picture's) is its
-// owner's alone from its creation until it is complete, checked at each call of the save: it is
-// still so when it is about to take its final access. The file saved keeps the target's mode,
-// 0600 and 0644, with backups and without.
-TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
+// Every temporary a save or export makes (the drawing's, the write name's, the picture's) gives
+// nobody more than the file it becomes from its creation on, checked at each call of the save.
+// The file saved keeps the target's mode, 0600 and 0644, with backups and without; a new picture
+// gets what its folder gives a new file.
+TEST_F(ConcurrentSavesTest, TemporariesAreNoMoreOpenThanTheFilesTheyBecome) {
     int cases = 0;
     for (const DrawingKind& kind : Kinds) {
         for (const bool backup : {false, true}) {
@@ -622,11 +623,10 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                 settings.backup = backup;
                 HeldChild held(
                     HeldSave(kind, target, HeldLines, kind.kind == SaveKind::Export, settings));
-                std::set<std::string> made;     // temporaries created and not yet complete
-                std::set<std::string> complete; // those that took their final access
+                std::map<std::string, mode_t> made; // temporaries created, and the modes seen
                 int checked = 0;
-                // The lock's name is no temporary, but it too is its maker's alone until it is
-                // locked, and only then gets the access of whoever may write the target.
+                // The lock's name is no temporary, but it too gives nobody more than its access:
+                // read and write for whoever may write the target, its maker alone here.
                 const std::string lockName = platform::SaveLockPath(target).string();
                 while (const std::optional<HeldCall> call =
                            held.RunUntil([](const HeldCall&) { return true; })) {
@@ -636,23 +636,25 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                         }
                         continue;
                     }
-                    for (const std::string& path : made) {
-                        if (!complete.contains(path) && fs::exists(path)) {
-                            EXPECT_EQ(ModeOf(path), 0600u) << path;
+                    for (auto& [path, seen] : made) {
+                        if (fs::exists(path)) {
+                            seen |= ModeOf(path);
+                            ++checked;
                         }
                     }
                     if (call->kind == HeldCall::Kind::Create) {
-                        made.insert(call->from);
-                    }
-                    if (call->kind == HeldCall::Kind::ModeChange) {
-                        EXPECT_EQ(ModeOf(call->from), 0600u)
-                            << "about to take its access: " << call->from;
-                        complete.insert(call->from);
-                        ++checked;
+                        made.emplace(call->from, 0);
                     }
                 }
                 EXPECT_EQ(held.Finish(), SavedAndInPlace);
-                EXPECT_GE(checked, backup ? 2 : 1) << "the temporaries took no access";
+                EXPECT_GE(checked, backup ? 2 : 1) << "no temporary was seen";
+                const std::string picture =
+                    platform::ReplacementSiblingPath(target.parent_path() / "plan_0001.BMP");
+                for (const auto& [path, seen] : made) {
+                    const fs::path became =
+                        path.starts_with(picture) ? target.parent_path() / "plan_0001.BMP" : target;
+                    EXPECT_EQ(seen & ~ModeOf(became), 0u) << path;
+                }
                 EXPECT_EQ(ModeOf(target), mode);
             }
         }

@@ -149,17 +149,18 @@ protected:
         return files;
     }
 
-    // Saves along road to folder as member, of the share's group besides his own, under the umask
-    // of a team (007): "saved" and the mode, in octal, that a file made there first gets as touch
+    // Saves along road to folder as member, of the share's group besides his own, under mask
+    // (by default the umask of a team, 007): "saved" and the mode, in octal, that a file made there first gets as touch
     // makes it, or where the target is there, as cp makes its copy with the target's mode and as
     // near the target's mode as the file system then lets its maker give it; else what went
     // wrong. Every file written must open for reading and writing as member.
     std::optional<std::string> SavedAsMember(uid_t member, const AccessRoad& road,
-                                             const fs::path& folder) {
+                                             const fs::path& folder,
+                                             mode_t mask = test_support::TeamUmask) {
         return test_support::TextAsUser(
             member,
             [&] {
-                umask(test_support::TeamUmask);
+                umask(mask);
                 struct stat target {};
                 const bool replaced = stat(Target(road, folder).c_str(), &target) == 0;
                 const mode_t given =
@@ -479,6 +480,41 @@ TEST_F(SavedFileAccessTest, EveryRoadLeavesAMemberFilesHeMayOpenWhereverHisTeamS
                 EXPECT_EQ(test_support::NameSet(folder), names) << made;
             }
         }
+    }
+}
+
+// A member whose umask takes the team's write access from the files he makes (022) cannot save
+// over the team's drawing on a share that lets only its owner shown change a mode: the file would
+// be one he may no longer write. Every road refuses, the save commands with the message that the
+// file's access cannot be kept there, and leaves the drawing as it was and nothing beside it.
+TEST_F(SavedFileAccessTest, AMemberWhoseUmaskTakesTheTeamsWriteAccessIsRefusedOnATeamShare) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a member of a team needs the administrator to become";
+    }
+    const test_support::TeamShare team;
+    if (!team.Refusal().empty()) {
+        GTEST_SKIP() << team.Refusal();
+    }
+    for (const AccessRoad& road : PlaceRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path folder = team.Path() / ("case" + std::to_string(m_cases++));
+        ASSERT_TRUE(fs::create_directory(folder));
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const fs::path target = Target(road, folder);
+        ASSERT_EQ(SavedAsMember(test_support::StrangerUid, road, folder)->substr(0, 5), "saved");
+        for (const fs::path& file : Written(road, folder)) {
+            ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+        }
+        const std::vector<uint8_t> old = BytesOf(target);
+        const std::set<std::string> names = test_support::NameSet(folder);
+        const std::string told =
+            road.r12 ? "refused "
+                     : "refused " + target.string() + "\n\n" +
+                           std::string(settings::ShellText(settings::AccessNotKeptText));
+        EXPECT_EQ(SavedAsMember(test_support::StrangerUid, road, folder, 022), told);
+        EXPECT_EQ(BytesOf(target), old);
+        EXPECT_EQ(AccessOf(target).mode & 0777, 0660u);
+        EXPECT_EQ(test_support::NameSet(folder), names);
     }
 }
 
