@@ -32,8 +32,8 @@ struct NcExportSettings {
     bool displayedDataOnly = false;
     // [Condition] "STFont": the stroke-text layout, 0 to 8.
     int strokeTextLayout = 0;
-    // The permissions of a new file: a save's temporary name is its owner's alone until the
-    // file takes the place of the one it replaces.
+    // The access of the file: a save's temporary name is given that of the file it is to take
+    // the place of (platform::FileAccess::Of).
     platform::FileAccess access = platform::FileAccess::Shared;
 };
 

@@ -87,7 +87,7 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
         Fail(path, EEXIST);
         return false;
     }
-    const CreatedFile created = CreateReplacementSibling(path);
+    const CreatedFile created = CreateReplacementSibling(path, FileAccess::Shared);
     struct stat made {};
     if (created.fd < 0 || fstat(created.fd, &made) != 0) {
         Fail(path, errno);
@@ -187,15 +187,15 @@ void CompanionFiles::Release(Pending& pending) {
 
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
-    const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,
-    const std::function<bool(const std::string& written)>& check, FileAccess access) {
+    const std::function<bool(int written, CompanionFiles& companions)>& write,
+    const std::function<bool(int written)>& check, const FileAccess& access) {
     const std::filesystem::path target = ReplacementTarget(path);
     FileReplacement file(path, access);
     if (!file.IsOpen()) {
         return {CompanionSaveStep::NotMade, file.Error(), {}};
     }
     CompanionFiles companions(FolderOf(target), existing);
-    const std::string written = file.DescriptorPath();
+    const int written = file.Descriptor();
     if (!write(written, companions)) {
         return {CompanionSaveStep::NotWritten, file.Error(), {}};
     }

@@ -108,17 +108,18 @@ struct CompanionSave {
     std::vector<std::string> companions;
 };
 
-// Saves the file at path and its companion files as one. write is given a path that opens a
-// temporary sibling of the target and the queue of the companions, which go to the target's
-// folder; it writes both and says whether it succeeded. check, when given, reads the written file
-// back through that path. Only when the file, every companion and the check succeeded do the
-// companions take their names and then the file the target's; a file that cannot take its place
-// takes the companions out again. Whatever fails, the target and the names of the companions
-// keep what they had, and no temporary is left. A new file at path gets the permissions of access.
+// Saves the file at path and its companion files as one. write is given the descriptor of a
+// temporary sibling of the target, open for reading and writing at its start, and the queue of the
+// companions, which go to the target's folder; it writes both and says whether it succeeded.
+// check, when given, reads the written file back through that descriptor. Neither opens the file
+// again. Only when the file, every companion and the check succeeded do the companions take their
+// names and then the file the target's; a file that cannot take its place takes the companions out
+// again. Whatever fails, the target and the names of the companions keep what they had, and no
+// temporary is left. The file gets the access of access (FileReplacement).
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
-    const std::function<bool(const std::string& written, CompanionFiles& companions)>& write,
-    const std::function<bool(const std::string& written)>& check = {},
-    FileAccess access = FileAccess::Shared);
+    const std::function<bool(int written, CompanionFiles& companions)>& write,
+    const std::function<bool(int written)>& check = {},
+    const FileAccess& access = FileAccess::Shared);
 
 } // namespace platform

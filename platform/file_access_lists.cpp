@@ -194,10 +194,46 @@ AccessList NewFileList(const std::filesystem::path& folder, mode_t& mode) {
 
 constexpr mode_t ReadWrite = 06;
 
-// What a lock name gives a class of users whose access to its file is bits: read and write where
-// bits give write, else nothing.
+// What a lock name gives a class of users whose access to its file is bits (the class's three
+// bits last): read and write where bits give write, else nothing.
 mode_t LockBits(mode_t bits) {
     return (bits & 02) != 0 ? ReadWrite : 0;
+}
+
+// The group a file made in folder gets as the kernel gives it: the folder's where it passes its
+// group on (set-group-id), else the process's.
+gid_t NewFileGroup(const std::filesystem::path& folder) {
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISGID) != 0 ? info.st_gid
+                                                                             : getegid();
+}
+
+// Whether a file made in folder gets the group group: as the kernel gives it, or where it does
+// not, as the file system shows an empty file made there (a share may show one group for all).
+bool NewFileGetsGroup(const std::filesystem::path& folder, gid_t group) {
+    if (NewFileGroup(folder) == group) {
+        return true;
+    }
+    const FileDescriptor made(MakeAndRemoveEmptyFile(folder));
+    struct stat info {};
+    return made.Get() >= 0 && fstat(made.Get(), &info) == 0 && info.st_gid == group;
+}
+
+// Whether folder's default list gives a new file named users or groups.
+bool GivesNamedEntries(const std::filesystem::path& folder) {
+    const AccessList defaults(acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT));
+    bool named = false;
+    if (defaults) {
+        ForEachEntry(defaults.get(), [&](acl_entry_t entry) {
+            named = named || TagOf(entry) == ACL_USER || TagOf(entry) == ACL_GROUP;
+        });
+    }
+    return named;
+}
+
+// mode with its group's bits no more than everyone else's.
+mode_t GroupNarrowedToOthers(mode_t mode) {
+    return mode & ~(070 & ~((mode & 07) << 3));
 }
 
 // Whether the named entry is of id.
@@ -363,19 +399,64 @@ bool MayWrite(const FileUser& user, const std::filesystem::path& path) {
     return errno != ENOENT || stat(folder.c_str(), &file) != 0 || GivesWrite(user, folder, file);
 }
 
-bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access) {
-    if (access == FileAccess::Private) {
-        const AccessList list(acl_from_mode(OwnerOnly));
-        return list && GiveList(fd, list.get(), true);
+mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind) {
+    struct stat existing {};
+    if (stat(like.c_str(), &existing) != 0) {
+        return kind == FileAccess::Private ? OwnerOnly : NewFileMode;
     }
-    const AccessList list = NewFileListOf(folder);
+    const AccessList list = ListOf(like, existing);
+    if (!list) {
+        return OwnerOnly;
+    }
+    // The group class reaches, at the file's creation, the named users and groups of the folder's
+    // default list, or a group that is not like's: until the file has its final access they get
+    // nothing, or no more than everyone else, as the file is open to them from that moment.
+    const std::filesystem::path folder = FolderOf(like);
+    const mode_t mode = NarrowestMode(list.get());
+    return GivesNamedEntries(folder)                   ? mode & ~070
+           : !NewFileGetsGroup(folder, existing.st_gid) ? GroupNarrowedToOthers(mode)
+                                                        : mode;
+}
+
+mode_t LockCreationMode(const std::filesystem::path& target) {
+    struct stat file {};
+    const AccessList list = stat(target.c_str(), &file) == 0 ? ListOf(target, file) : nullptr;
+    if (!list) {
+        // What a new file of the folder gives is known only once a file is made there.
+        return OwnerOnly;
+    }
+    const mode_t mode = NarrowestMode(list.get());
+    const mode_t group = NewFileGroup(FolderOf(target)) == file.st_gid ? LockBits(mode >> 3) : 0;
+    return ReadWrite << 6 | group << 3 | LockBits(mode);
+}
+
+bool GiveNewFileAccess(int fd, FileAccess::Kind kind) {
+    if (kind == FileAccess::Shared) {
+        return true;
+    }
+    const AccessList list(acl_from_mode(OwnerOnly));
     return list && GiveList(fd, list.get(), true);
+}
+
+bool MayOpenAgain(int fd, const std::filesystem::path& like, FileAccess::Kind kind) {
+    int wanted = kind == FileAccess::Private ? R_OK | W_OK : 0;
+    struct stat existing {};
+    if (stat(like.c_str(), &existing) == 0) {
+        wanted = (faccessat(AT_FDCWD, like.c_str(), R_OK, AT_EACCESS) == 0 ? R_OK : 0) |
+                 (faccessat(AT_FDCWD, like.c_str(), W_OK, AT_EACCESS) == 0 ? W_OK : 0);
+    }
+    if (wanted == 0 || faccessat(fd, "", wanted, AT_EMPTY_PATH | AT_EACCESS) == 0 ||
+        (errno != EACCES && errno != EPERM)) {
+        return true;
+    }
+    errno = AccessNotKeptError;
+    return false;
 }
 
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept) {
     const AccessList kept(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
     if (!groupKept) {
-        mode &= ~(070 & ~((mode & 07) << 3));
+        mode = GroupNarrowedToOthers(mode);
         if (kept) {
             NarrowGroupToOthers(kept.get());
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The final access of the files the program writes: what a new file gets in its folder, and what a
-// replaced file had, access list and all. Each is given to a complete temporary that has been its
-// owner's alone while it was written.
+// replaced file had, access list and all. Each file is created with no more access for anyone
+// than it is to end with (CreationMode), and given the rest, what a mode cannot carry, before a
+// byte is written to it and again once it is complete.
 
 #include <filesystem>
 #include <string_view>
@@ -12,22 +13,40 @@
 
 namespace platform {
 
-// The start of the hidden name of the empty file GiveNewFileAccess reads a new file's access off
+// The start of the hidden name of the empty file GiveLockAccess reads a new file's access off
 // where the file system makes no file without a name; UniqueNameLength random characters follow.
 inline constexpr std::string_view AccessProbePrefix = ".corvex-access.";
 
-// Gives the file open as fd, which is to be named in folder, the access a new file of access
-// gets there. Shared: exactly what a file created in folder with mode 0666 gets (the folder's
-// default access list masked by 0666 where it has one, else 0666 less the umask), read off an
-// empty file made there without a name, or where the file system makes none such, under a
-// hidden random name (AccessProbePrefix) removed at once. Private: 0600 and no list. An access
-// that is no more than a mode is given as one wherever lists are refused (see GiveAccessListOf);
-// where a list with named users or groups is refused, for whatever cause, it is narrowed to the
-// mode that gives nobody more than it does. A file the file system gives to someone else (st_uid
-// not the user's: it gives every file one owner, or keeps none) keeps the access it gives it
-// wherever it refuses a change as it does to all but that owner (EPERM, EOPNOTSUPP). False, with
-// errno, when the access could not be given.
-bool GiveNewFileAccess(int fd, const std::filesystem::path& folder, FileAccess access);
+// The mode a file is created with that is to end with the access of the file at like, or where no
+// file is there, with what a new file of kind gets in like's folder: like's mode, or where its
+// list names users or groups, the mode that gives nobody more than that list (its owner's and
+// others' entries and the owning group's within the mask); NewFileMode for a new shared file,
+// which the umask or the folder's default list then makes exactly what touch makes there; 0600
+// for a new private one. So a file created with it has, where the file system refuses every later
+// change, what cp or touch leave there, and never more for anyone than it is to end with: where
+// the folder's default list would give the new file named users or groups, its group class gets
+// nothing, and where it gets another group than like's (as an empty file made there shows), its
+// group class no more than everyone else, until it has its final access.
+mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind);
+
+// The mode the lock name of target (SaveLock) is created with: read and write for the classes
+// that may write target as CreationMode's mode gives it (the maker's own class always), nothing
+// for the others, so that it never gives more than GiveLockAccess then gives it.
+mode_t LockCreationMode(const std::filesystem::path& target);
+
+// Gives the file open as fd, created in its folder with CreationMode for a file of kind where
+// none was, the access a new file of kind keeps there: a shared one keeps what the folder gave it
+// at its creation (the umask or default list applied to NewFileMode); a private one gets 0600 and
+// no list. False, with errno, when that access could not be given.
+bool GiveNewFileAccess(int fd, FileAccess::Kind kind);
+
+// Whether the user may open the file open as fd again for all that like (the file it is to take
+// the place of) lets him, or where no file is there, for reading and writing a private file of
+// kind; a new shared file has what touch gives there and needs no more. True where that cannot be
+// told; false, errno AccessNotKeptError, where the file system left the file without it (a share
+// that shows every file as one member's, refuses the others every change of access and took from
+// the file's mode what the umask takes).
+bool MayOpenAgain(int fd, const std::filesystem::path& like, FileAccess::Kind kind);
 
 // Gives the file open as fd the access list of the file at path, and with it the permission bits
 // of mode, that file's mode (its set-id and sticky bits too). A list is given only where it is

@@ -23,9 +23,6 @@ namespace {
 
 constexpr int NameAttempts = 100;
 
-// Temporaries are the owner's alone until they are complete and take their final access.
-constexpr int OwnerOnly = 0600;
-
 constexpr std::string_view SiblingSuffix = ".corvex-save";
 constexpr std::string_view SaveLockSuffix = ".corvex-lock";
 
@@ -213,11 +210,10 @@ void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths) {
     }
 }
 
-CreatedFile ClaimReplacementSibling(const std::filesystem::path& path) {
+CreatedFile ClaimReplacementSibling(const std::filesystem::path& path, mode_t mode) {
     const std::string sibling = ReplacementSiblingPath(path).string();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd =
-            open(sibling.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, OwnerOnly);
+        int fd = open(sibling.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);
             return {fd, sibling};
@@ -371,25 +367,45 @@ bool TakeAccessOf(int fd, const std::filesystem::path& path, const struct stat& 
     return GiveAccessListOf(fd, path, existing.st_mode, groupKept);
 }
 
-CreatedFile CreateReplacementSibling(const std::filesystem::path& path) {
-    CreatedFile claimed = ClaimReplacementSibling(path);
-    if (claimed.fd >= 0 || errno != EEXIST) {
-        return claimed;
-    }
-    // The name is another save's, under way or paused, or no file of ours.
-    return CreateUniqueFile(FolderOf(path).string(),
-                            ReplacementSiblingPath(path).filename().string() + ".", "", OwnerOnly);
+namespace {
+
+// The file whose access a file written for path takes.
+const std::filesystem::path& AccessSource(const std::filesystem::path& path,
+                                          const FileAccess& access) {
+    return access.like.empty() ? path : access.like;
 }
 
-bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess access) {
+} // namespace
+
+CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access) {
+    const mode_t mode = CreationMode(AccessSource(path, access), access.kind);
+    CreatedFile created = ClaimReplacementSibling(path, mode);
+    if (created.fd < 0 && errno == EEXIST) {
+        // The name is another save's, under way or paused, or no file of ours.
+        created = CreateUniqueFile(FolderOf(path).string(),
+                                   ReplacementSiblingPath(path).filename().string() + ".", "", mode);
+    }
+    if (created.fd < 0 || TakeFinalAccess(created.fd, path, access)) {
+        return created;
+    }
+    const int error = errno;
+    if (NamesOpenFile(created.path, created.fd)) {
+        unlink(created.path.c_str());
+    }
+    close(created.fd);
+    errno = error;
+    return {};
+}
+
+bool TakeFinalAccess(int fd, const std::filesystem::path& path, const FileAccess& access) {
+    const std::filesystem::path& like = AccessSource(path, access);
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) {
-        return TakeAccessOf(fd, path, existing);
-    }
-    return GiveNewFileAccess(fd, FolderOf(path), access);
+    const bool given = stat(like.c_str(), &existing) == 0 ? TakeAccessOf(fd, like, existing)
+                                                           : GiveNewFileAccess(fd, access.kind);
+    return given && MayOpenAgain(fd, like, access.kind);
 }
 
-FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess access)
+FileReplacement::FileReplacement(const std::filesystem::path& path, const FileAccess& access)
     : m_path(ReplacementTarget(path)), m_access(access) {
     struct stat existing {};
     const bool exists = stat(m_path.c_str(), &existing) == 0;
@@ -404,7 +420,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, FileAccess a
         m_error = EINVAL;
         return;
     }
-    CreatedFile created = CreateReplacementSibling(m_path);
+    CreatedFile created = CreateReplacementSibling(m_path, m_access);
     m_fd = created.fd;
     m_temporary = std::move(created.path);
     m_ok = m_fd >= 0;
@@ -476,10 +492,6 @@ bool FileReplacement::StillOurs() const {
 
 bool FileReplacement::IsNamedBy(const std::filesystem::path& name) const {
     return NamesOpenFile(name, m_fd);
-}
-
-std::string FileReplacement::DescriptorPath() const {
-    return m_fd >= 0 ? "/proc/self/fd/" + std::to_string(m_fd) : std::string();
 }
 
 bool FileReplacement::Commit() {

@@ -74,7 +74,7 @@ bool RemoveAbandonedFile(const std::filesystem::path& path);
 // one's temporary sibling (ReplacementSiblingPath) and that name with a dot and UniqueNameLength
 // random characters, as a second save at once takes, the lock name (SaveLockPath) with such
 // characters, as a save makes to put in place of what was under the lock name, and the empty
-// files a save reads a new file's access off (AccessProbePrefix), each only while
+// files a save's lock reads a new file's access off (AccessProbePrefix), each only while
 // RemoveAbandonedFile finds it abandoned.
 // No other name is touched.
 void RemoveAbandonedSiblings(const std::vector<std::filesystem::path>& paths);
@@ -107,24 +107,30 @@ std::filesystem::path SaveLockPath(const std::filesystem::path& path);
 // is found free.
 bool RenameToFreeName(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Creates the temporary sibling that is renamed over path once complete, readable and writable by
-// its owner only until it is complete and takes its final access (TakeFinalAccess). Its name is
-// fixed per target, so that a save killed mid-write leaves one recognisable file that the next
-// save takes over: a sibling older than the running program is removed first. One that is younger
-// belongs to a save under way elsewhere; a name with six random characters added is used then.
-CreatedFile CreateReplacementSibling(const std::filesystem::path& path);
+// Creates the temporary sibling that is renamed over path once complete, with the access it is to
+// have there: created with CreationMode, so that it never gives anyone more than the finished file
+// and, where the file system refuses every later change, has what cp or touch leave there, then
+// given the rest (TakeFinalAccess) before a byte is written to it. fd is -1, with errno (among
+// them AccessNotKeptError), and nothing is left, when it cannot be made or given that access. Its
+// name is fixed per target, so that a save killed mid-write leaves one recognisable file that the
+// next save takes over: a sibling older than the running program is removed first. One that is
+// younger belongs to a save under way elsewhere; a name with six random characters added is used
+// then.
+CreatedFile CreateReplacementSibling(const std::filesystem::path& path, FileAccess access);
 
 // Creates the temporary sibling of path under its fixed name only (taking over one a killed save
-// left, as CreateReplacementSibling does), owner-only and held locked while fd is open; fd is -1
+// left, as CreateReplacementSibling does), with mode and held locked while fd is open; fd is -1
 // when the name is another save's, under way or paused, or cannot be made. While it is held, a
 // save of path writes under a name with random characters added, so the fixed name tells other
 // saves that path is being written.
-CreatedFile ClaimReplacementSibling(const std::filesystem::path& path);
+CreatedFile ClaimReplacementSibling(const std::filesystem::path& path, mode_t mode);
 
-// Gives the complete temporary open as fd the access it is to have under path: that of the file
-// at path when there is one (TakeAccessOf), else what a new file of access gets in path's folder
-// (GiveNewFileAccess). False, with errno, when that access could not be given.
-bool TakeFinalAccess(int fd, const std::filesystem::path& path, FileAccess access);
+// Gives the temporary open as fd, made by CreateReplacementSibling, the access it is to have under
+// path: that of the file at access's like, or path's where it names none, when there is one
+// (TakeAccessOf), else what a new file of access's kind keeps in path's folder
+// (GiveNewFileAccess); and proves that its saver may open it again as he may that file
+// (MayOpenAgain). False, with errno, when that access could not be given.
+bool TakeFinalAccess(int fd, const std::filesystem::path& path, const FileAccess& access);
 
 // Gives the file open as fd the access of the file at path, which existing describes: its mode and
 // access list (GiveAccessListOf) and, where the user may give them, its owner and group (else its
@@ -161,12 +167,13 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 // window while it is written, so that Commit waits only for the last window, not the whole file.
 // The temporary is written, read and locked through the one descriptor it was created with
 // (O_EXCL) until it has taken the target's place: nobody can redirect its name to a file of
-// theirs, and a second save of the same file never takes it over. It is readable by its owner
-// only until Commit, which gives it the target's access before it takes the target's place.
-// Commit reports success only when the target holds this save's file afterwards.
+// theirs, and a second save of the same file never takes it over. It has the access of the file
+// it is to be from its creation (CreateReplacementSibling), and Commit gives it that access again
+// (the set-id bits a write takes away, a change made meanwhile) before it takes the target's
+// place. Commit reports success only when the target holds this save's file afterwards.
 class FileReplacement {
 public:
-    FileReplacement(const std::filesystem::path& path, FileAccess access);
+    FileReplacement(const std::filesystem::path& path, const FileAccess& access);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -182,9 +189,11 @@ public:
     bool DiskFull() const;
     // The file system refuses the target's name (ENAMETOOLONG): nothing was written.
     bool NameRefused() const;
-    // A path that opens the temporary itself, whatever happens to its name, for writers and
-    // readers that take a path: "/proc/self/fd/<descriptor>". Empty when it is not open.
-    std::string DescriptorPath() const;
+    // The temporary's descriptor, for writers that write it themselves (-1 when it is not open):
+    // it is never opened again, by its name or otherwise, so that a file system that lets its
+    // maker write it only through the descriptor made (a share that shows it as another's) is
+    // written all the same.
+    int Descriptor() const { return m_fd; }
 
 private:
     void Discard();

@@ -28,9 +28,6 @@ constexpr std::chrono::milliseconds RetryPause{20};
 // Saves ending one after another, each removing the name as this one took its lock, are followed
 // at once this many times before the wait counts them.
 constexpr int MaxRenewals = 100;
-// The lock name is made its maker's alone, and given the access of its target only once it is
-// held, so that nobody who may not write the target can open it at any moment.
-constexpr mode_t MakersOnly = 0600;
 // While a name stays held by what only the machine's list of locks can judge, the list (written
 // out whole by the kernel at each read, which is long on a machine with many locks) is read again
 // only after a pause, which starts at this and doubles at each read.
@@ -151,8 +148,9 @@ bool NoLockListed(const std::filesystem::path&, const struct stat& file) {
 template <typename Judge>
 Attempt TakeNameOver(const LockSearch& search, const struct stat& was, Judge judge,
                      FileDescriptor& fd) {
-    const CreatedFile made = CreateUniqueFile(
-        FolderOf(search.path).string(), search.path.filename().string() + ".", "", MakersOnly);
+    const CreatedFile made =
+        CreateUniqueFile(FolderOf(search.path).string(), search.path.filename().string() + ".", "",
+                         LockCreationMode(search.target));
     FileDescriptor fresh(made.fd);
     if (fresh.Get() < 0) {
         return Attempt::Busy;
@@ -240,12 +238,15 @@ Attempt LockName(const std::filesystem::path& path, int fd) {
                                 : Attempt::Unavailable;
 }
 
-// Makes the lock name anew, its maker's alone, and once it is held gives it the target's lock
-// access (GiveLockAccess). Where that access cannot be given the name stays its maker's: the
-// others' saves wait for it as for one held.
+// Makes the lock name anew, with no more access than the target's lock access gives
+// (LockCreationMode), so that nobody who may not write the target can open it at any moment, and
+// once it is held gives it that access (GiveLockAccess). Where that access cannot be given the
+// name keeps what it was made with: the others' saves that cannot open it wait for it as for one
+// held.
 Attempt MakeName(const LockSearch& search, FileDescriptor& fd) {
     fd = FileDescriptor(open(search.path.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MakersOnly));
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             LockCreationMode(search.target)));
     if (fd.Get() < 0) {
         // Another save made the name between the two opens: at once, anew.
         return errno == EEXIST || errno == EINTR ? Attempt::Renew : Attempt::Unavailable;

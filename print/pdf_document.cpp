@@ -40,9 +40,12 @@ int16_t CPdfDocument::CreatePdfFile() {
     if (m_file || m_path.empty()) {
         return Fail();
     }
-    platform::CreatedFile created = platform::CreateReplacementSibling(m_path);
+    platform::CreatedFile created =
+        platform::CreateReplacementSibling(m_path, platform::FileAccess::Shared);
     if (created.fd < 0) {
-        return Fail();
+        const bool accessNotKept = errno == platform::AccessNotKeptError;
+        Fail();
+        return accessNotKept ? AccessNotKept : Failed;
     }
     RemoveAbandonedWorkFiles(WorkFolder());
     m_outputTempPath = created.path;
@@ -237,7 +240,8 @@ int16_t CPdfDocument::CommitPdfFile() {
         DiscardFiles();
         return Fail();
     }
-    // The output has been its owner's alone while it was written.
+    // The output has had its access from its creation; it is given again, in case the file it
+    // replaces changed meanwhile.
     const bool accessGiven =
         platform::TakeFinalAccess(m_file->Descriptor(), m_path, platform::FileAccess::Shared);
     const bool accessNotKept = !accessGiven && errno == platform::AccessNotKeptError;

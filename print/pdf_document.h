@@ -95,6 +95,8 @@ public:
     // 0, or -1 once any writer operation has failed; never reset.
     int16_t Error() const { return m_error; }
 
+    // Makes the temporary of the output beside m_path, with the access the file is to have;
+    // AccessNotKept where it cannot be given that access there.
     int16_t CreatePdfFile();
     int16_t OpenPageResourceFile();
     int16_t OpenPageContentFile();

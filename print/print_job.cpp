@@ -131,7 +131,7 @@ private:
 
     int Start() {
         if (m_pdf != nullptr) {
-            return m_pdf->CreatePdfFile() == CPdfDocument::Ok ? Ok : PrintCreateFileError;
+            return PdfStepResult(m_pdf->CreatePdfFile(), PrintCreateFileError);
         }
         const int started = m_printer->StartDoc(m_title);
         return started < 0 ? started : Ok;
@@ -240,14 +240,15 @@ private:
         if (!written) {
             return PrintGeneralError;
         }
-        switch (m_pdf->CommitPdfFile()) {
-        case CPdfDocument::Ok:
-            return Ok;
-        case CPdfDocument::AccessNotKept:
-            return PrintAccessNotKeptError;
-        default:
-            return PrintGeneralError;
-        }
+        return PdfStepResult(m_pdf->CommitPdfFile(), PrintGeneralError);
+    }
+
+    // The job's code of a step that makes or places the PDF file: failed unless it went through
+    // or the file could not have the access it is to have.
+    static int PdfStepResult(int16_t result, int failed) {
+        return result == CPdfDocument::Ok              ? Ok
+               : result == CPdfDocument::AccessNotKept ? PrintAccessNotKeptError
+                                                       : failed;
     }
 
     int FinishPrinter() {

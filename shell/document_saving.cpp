@@ -211,10 +211,10 @@ struct SavePlan {
     int typeId = exchange::FileTypeDxf2000Export; // of the DXF and DWG writers
 };
 
-// Who may read the file the writer makes: a temporary name is its owner's alone until the file
-// takes the target's place (and access).
+// Who may use the file the writer makes: the file it replaces keeps its access, and the file
+// under a temporary name has from its creation the access of the file whose place it takes.
 platform::FileAccess WrittenAccess(const SavePlan& plan) {
-    return plan.backup == BackupRoad::Rename ? platform::FileAccess::Private
+    return plan.backup == BackupRoad::Rename ? platform::FileAccess::Of(plan.placed)
                                              : platform::FileAccess::Shared;
 }
 
@@ -289,10 +289,9 @@ std::string TildeName(const fs::path& path) {
 }
 
 enum class Placement {
-    Placed,        // the target holds the new drawing
-    Refused,       // a rename failed, or the write name no longer leads to the file written
-    Overtaken,     // another save's file took the target's name right after this one's
-    AccessNotKept, // the new file cannot be given the target's access where it lies
+    Placed,    // the target holds the new drawing
+    Refused,   // a rename failed, or the write name no longer leads to the file written
+    Overtaken, // another save's file took the target's name right after this one's
 };
 
 // For a file system without hard links: the previous content moves to the backup name first,
@@ -379,20 +378,13 @@ Placement SwapIntoPlace(const fs::path& writeName, const fs::path& target, const
 // Puts the complete new file at writeName in the target's place and keeps the target's previous
 // content as its tilde backup, both by rename: the target holds a whole drawing all along, and a
 // save killed at any point leaves the previous content under the target's name or the backup's.
-// The new file takes the target's access first, and each rename first proves that writeName
-// still leads to it. When refused, the new file stays under writeName.
+// The new file has had the target's access since it was made (WrittenAccess), and is not opened
+// again: each rename first proves that writeName still leads to the file found there now. When
+// refused, the new file stays under writeName.
 Placement PutInPlaceWithBackup(const fs::path& writeName, const fs::path& target) {
-    const platform::FileDescriptor file(platform::OpenRegularFile(writeName));
     struct stat written {};
-    struct stat existing {};
-    if (file.Get() < 0 || fstat(file.Get(), &written) != 0) {
+    if (lstat(writeName.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) {
         return Placement::Refused;
-    }
-    // A file that cannot take the target's access stays unplaced rather than give more access.
-    if (stat(target.c_str(), &existing) == 0 &&
-        !platform::TakeAccessOf(file.Get(), target, existing)) {
-        return errno == platform::AccessNotKeptError ? Placement::AccessNotKept
-                                                     : Placement::Refused;
     }
     const std::string tilde = TildeName(target);
     struct stat previous {};
@@ -467,10 +459,8 @@ bool WriteAndPlace(Document& document, const std::string& own, const SavePlan& p
                                  : Placement::Placed;
     if (placed != Placement::Placed) {
         KeepOwnLock(document, own);
-        if (placed == Placement::Overtaken || placed == Placement::AccessNotKept) {
-            const int failure =
-                placed == Placement::Overtaken ? EAGAIN : platform::AccessNotKeptError;
-            questions.ShowMessage(files::WriteFailureMessage(plan.target, written, failure));
+        if (placed == Placement::Overtaken) {
+            questions.ShowMessage(files::WriteFailureMessage(plan.target, written, EAGAIN));
         } else {
             questions.ShowError(Text(settings::BackupRenameFailedText),
                                 Text(settings::BackupErrorCaptionText));

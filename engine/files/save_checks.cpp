@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/files/drawing_file.h"
 #include "engine/files/save_names.h"
 #include "engine/settings/dialog_texts.h"
 #include "engine/settings/shell_texts.h"
@@ -52,6 +53,16 @@ std::optional<SaveRefusal> RefuseSaveTarget(const fs::path& target) {
     return refusal ? refusal : RefuseHeldTarget(target);
 }
 
+namespace {
+
+// Whether the target's folder is there and may not be written by the user.
+bool FolderRefusesWrites(const fs::path& target) {
+    return access(platform::FolderOf(target).c_str(), W_OK) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+} // namespace
+
 std::string WriteFailureMessage(const fs::path& target, int16_t code, int failure) {
     if (failure == platform::AccessNotKeptError) {
         return target.string() + "\n\n" +
@@ -60,8 +71,12 @@ std::string WriteFailureMessage(const fs::path& target, int16_t code, int failur
     if (failure == EAGAIN) {
         return settings::FormatShellText(settings::SaveOverlapText, target.string());
     }
-    if (failure == EACCES || failure == EPERM || failure == EROFS ||
-        access(platform::FolderOf(target).c_str(), W_OK) != 0) {
+    if (failure == ENOENT || failure == ENOTDIR) {
+        // No such folder (a slip in the name typed): the name is what to check.
+        return target.string() + "\n\n" +
+               std::string(settings::DialogText(settings::ErrorCodeTextId(DiskFullError)));
+    }
+    if (failure == EACCES || failure == EPERM || failure == EROFS || FolderRefusesWrites(target)) {
         return settings::FormatShellText(settings::SaveFolderNotWritableText, target.string());
     }
     return target.string() + "\n\n" +

@@ -33,7 +33,8 @@ std::optional<SaveRefusal> RefuseSaveTarget(const std::filesystem::path& target)
 // What the user is told of a save that failed: the file's name, and why where that is known (a
 // folder the user may not write, another save of the file that came in between), else the
 // message of the write error code. failure is the errno where the writer could tell, else 0.
-// failure platform::AccessNotKeptError: the file's access cannot be kept where it is saved.
+// failure platform::AccessNotKeptError: the file's access cannot be kept where it is saved; a
+// folder that is not there (ENOENT, ENOTDIR): the message of the bad name or full disk.
 std::string WriteFailureMessage(const std::filesystem::path& target, int16_t code, int failure);
 
 } // namespace files

@@ -145,7 +145,8 @@ WriteNameClaim::~WriteNameClaim() {
 }
 
 bool WriteNameClaim::Take(const std::string& name) {
-    platform::CreatedFile claimed = platform::ClaimReplacementSibling(name);
+    // The hidden file holds nothing and is nobody's business but the saver's.
+    platform::CreatedFile claimed = platform::ClaimReplacementSibling(name, 0600);
     if (claimed.fd < 0) {
         return false;
     }

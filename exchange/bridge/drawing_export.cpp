@@ -166,9 +166,9 @@ struct BuiltCounts {
 // objects as the build made entities that the file holds: a writer that left objects out (or a
 // class without one) must not pass for a complete export. A DXF file must give back every entity in
 // its model space.
-bool ReadsBackWhole(const std::string& path, int typeId, const BuiltCounts& built) {
+bool ReadsBackWhole(int fd, const std::string& path, int typeId, const BuiltCounts& built) {
     dwg::CDwgDatabase written;
-    const int result = IsDwg(typeId) ? written.LoadDwg(path) : written.LoadDxf(path);
+    const int result = IsDwg(typeId) ? written.LoadDwg(fd, path) : written.LoadDxf(fd, path);
     if (result != 0 || !written.passedRecords.empty() || written.damagedRecordCount != 0 ||
         static_cast<size_t>(written.GetObjectCount()) < built.held) {
         return false;
@@ -209,10 +209,10 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
     const int version = VersionOf(request.typeId);
     BuiltCounts built;
     ExportReport report;
-    const auto write = [&](const std::string& written, platform::CompanionFiles& pictures) {
+    const auto write = [&](int written, platform::CompanionFiles& pictures) {
         database->pictureFiles = &pictures;
-        const int result = IsDwg(request.typeId) ? database->SaveDwg(written, version)
-                                                 : database->SaveDxf(written, version);
+        const int result = IsDwg(request.typeId) ? database->WriteDwg(written, version)
+                                                 : database->WriteDxf(written, version);
         built = {ModelSpaceCount(*database), HeldEntityCount(*database, request.typeId)};
         report.elementsLeftOut = static_cast<size_t>(database->build.unwritableElements);
         // The entities the build makes that a release lacks are the bitmaps of R13.
@@ -225,7 +225,7 @@ int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest
     };
     const platform::CompanionSave saved = platform::SaveWithCompanions(
         request.path, platform::CompanionFiles::Existing::KeepOthers, write,
-        [&](const std::string& written) { return ReadsBackWhole(written, request.typeId, built); },
+        [&](int written) { return ReadsBackWhole(written, request.path, request.typeId, built); },
         request.access);
     if (saved.step != platform::CompanionSaveStep::Done) {
         if (request.failure != nullptr) {

@@ -424,7 +424,8 @@ int ExportStub(const ExportRequest& request) {
 int ExportDxfR12(const ExportRequest& request) {
     DxfR12WriteReport report;
     const int result = WriteDxfR12(request.path, request.layerMask, request.displayedOnly != 0,
-                                   request.textOption, request.r12Settings, &report);
+                                   request.textOption, request.r12Settings, &report,
+                                   request.access);
     if (result != DxfWriteDone || request.report == nullptr) {
         return result;
     }

@@ -211,8 +211,9 @@ struct ExportRequest {
     // When given, a DWG or DXF R13 to R2000 export whose file could not be made or put in place
     // leaves the errno of that failure here: EAGAIN when another save of the file took its place.
     int* failure = nullptr;
-    // The permissions of a new file at path (a DWG or DXF R13 to R2000 export's): a save's
-    // temporary name is its owner's alone until the file takes the place of the one it replaces.
+    // The access of the file at path (the DXF R12, DWG and DXF R13 to R2000 exports'): a save's
+    // temporary name is given that of the file it is to take the place of
+    // (platform::FileAccess::Of).
     platform::FileAccess access = platform::FileAccess::Shared;
 };
 

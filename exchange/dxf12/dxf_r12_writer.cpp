@@ -113,13 +113,13 @@ DxfWriteSettings DxfWriteSettingsFrom(const settings::SaveOptions& saveOptions,
 
 int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
                     DxfTextOption textOption, const DxfWriteSettings& settings,
-                    DxfR12WriteReport* report) {
+                    DxfR12WriteReport* report, const platform::FileAccess& access) {
     model::DrawingState& state = model::GlobalDrawingState();
     if (state.currentElementList == nullptr) {
         return DxfWriteFailed;
     }
     try {
-        platform::FileReplacement file(path, platform::FileAccess::Shared);
+        platform::FileReplacement file(path, access);
         if (!file.IsOpen()) {
             return DxfWriteFailed;
         }

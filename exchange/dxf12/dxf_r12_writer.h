@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "platform/file_access.h"
+
 namespace settings {
 struct SaveOptions;
 }
@@ -81,9 +83,11 @@ struct DxfR12WriteReport {
 // deleted, the flag byte of its layer has a bit in common with layerMask (LayerShown for the
 // displayed data, LayerThirdFlag for all data) and, with penFilter set, a pen 1 to 12 of it is
 // shown. DxfWriteDone, or DxfWriteFailed when the file could not be made or written (the target
-// is then untouched). report, when given, is filled by a write that was done.
+// is then untouched). report, when given, is filled by a write that was done. The file gets the
+// access of access (platform::FileReplacement).
 int16_t WriteDxfR12(const std::string& path, uint16_t layerMask, bool penFilter,
                     DxfTextOption textOption, const DxfWriteSettings& settings,
-                    DxfR12WriteReport* report = nullptr);
+                    DxfR12WriteReport* report = nullptr,
+                    const platform::FileAccess& access = platform::FileAccess::Shared);
 
 } // namespace exchange

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/file_replacement.h"
+#include "platform/regular_file.h"
 #include "tests/support/long_names.h"
 
 namespace platform {
@@ -112,14 +115,14 @@ TEST_F(CompanionFilesTest, AFileAndItsCompanionsAreSavedAsOne) {
             fs::create_directory(m_folder / "plan_0001.BMP");
         }
         const long before = Count();
-        const auto write = [&](const std::string& written, CompanionFiles& companions) {
-            std::ofstream(written, std::ios::binary) << "new plan";
+        const auto write = [&](int written, CompanionFiles& companions) {
+            WriteAll(written, "new plan");
             companions.Add("plan_0001.BMP", {"new ", "picture"});
             return c.writes;
         };
-        const auto check = [&](const std::string& written) {
-            std::ifstream file(written, std::ios::binary);
-            return c.checks && std::string(std::istreambuf_iterator<char>(file), {}) == "new plan";
+        const auto check = [&](int written) {
+            const std::optional<std::vector<uint8_t>> bytes = ReadOpenFile(written);
+            return c.checks && bytes && std::string(bytes->begin(), bytes->end()) == "new plan";
         };
         const CompanionSave saved = SaveWithCompanions(
             m_folder / "plan.dxf", CompanionFiles::Existing::Replace, write, check);

@@ -142,8 +142,8 @@ TEST_F(FileAccessListsTest, FilesAreWrittenWhereAccessCannotBeChanged) {
 // Nor is a file of no more than a mode replaced where the new file, made in a folder whose
 // default list names a user, holds that user and cannot lose it: the mode would give them the
 // old group's access. Where the user owns the new file, whatever the refusal, the save fails
-// with the error that says the file's access cannot be kept there, and the old file keeps its
-// bytes and access; nothing is left beside it.
+// with the error that says the file's access cannot be kept there, before a byte of it is
+// written, and the old file keeps its bytes and access; nothing is left beside it.
 TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
     const struct {
         bool (*refuse)();
@@ -175,7 +175,9 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
             test_support::RunWithout(refusal.refuse,
                                      [&] {
                                          FileReplacement replacement(target, FileAccess::Shared);
-                                         return replacement.Write("new") && !replacement.Commit() &&
+                                         const bool written =
+                                             replacement.Write("new") && replacement.Commit();
+                                         return !written &&
                                                 replacement.Error() == AccessNotKeptError;
                                      }),
             0);
@@ -232,10 +234,11 @@ TEST_F(FileAccessListsTest, FilesAVolumeGivesToItsOwnerAreWrittenWithTheAccessIt
     }
 }
 
-// A new file's access is read off an empty file made without a name where the file system makes
-// such files, so that a save killed at any moment leaves no name behind; where it makes none (FUSE
-// and network file systems), off one made under a hidden name and removed at once. Either way the
-// new file gets what a file made in its folder gets, and nothing is left beside it.
+// A new file is made with what its folder gives a file made there, and no other file is made for
+// it. The lock name of a new file reads that access off an empty file made without a name where
+// the file system makes such files, so that a save killed at any moment leaves no name behind;
+// where it makes none (FUSE and network file systems), off one made under a hidden name and
+// removed at once. Either way nothing is left beside them.
 TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereCanBeOne) {
     for (const FolderKind& kind : test_support::FolderKinds) {
         for (bool (*refuse)() :
@@ -250,7 +253,13 @@ TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereC
             size_t namedProbes = 0;
             test_support::HeldChild save(
                 [&] {
-                    return ReplaceFileContents(folder / "new", "new", FileAccess::Shared) ? 0 : 1;
+                    const FileDescriptor lock(open((folder / ".lock").c_str(),
+                                                   O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
+                    const bool locked = GiveLockAccess(lock.Get(), folder / "other");
+                    unlink((folder / ".lock").c_str());
+                    return locked && ReplaceFileContents(folder / "new", "new", FileAccess::Shared)
+                               ? 0
+                               : 1;
                 },
                 refuse);
             save.RunUntil([&](const test_support::HeldCall& call) {
@@ -264,6 +273,58 @@ TEST_F(FileAccessListsTest, ANewFilesAccessIsReadOffAFileWithoutANameWhereThereC
             EXPECT_EQ(AccessOf(folder / "new"), touched);
             EXPECT_EQ(test_support::NameSet(folder), std::set<std::string>{"new"});
         }
+    }
+}
+
+// At no moment of a save is a file of it open to a user the finished file keeps out, not even
+// empty (whoever opens it then may read what is written later): a drawing of mode 0640 saved over
+// in a team folder whose default list names a user the drawing does not let in, directly and
+// under a temporary name that is to take its place; and a new file saved privately there.
+TEST_F(FileAccessListsTest, NoFileOfASaveIsOpenAtAnyMomentToThoseTheFinishedFileKeepsOut) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a read as another user needs the administrator";
+    }
+    const fs::path folder = Folder(test_support::FolderKinds[2]);
+    if (!m_skipped.empty()) {
+        GTEST_SKIP() << m_skipped;
+    }
+    const fs::path target = folder / "plan.vkt";
+    ASSERT_TRUE(ReplaceFileContents(target, "old", FileAccess::Shared));
+    ASSERT_TRUE(test_support::SetAccessList(target, "u::rw-,g::r--,o::---"));
+    const FileAccessRecord before = AccessOf(target);
+    const struct {
+        const char* name;
+        fs::path written;
+        FileAccess access;
+    } saves[] = {
+        {"the drawing", target, FileAccess::Shared},
+        {"its temporary name", folder / "plan.vk_", FileAccess::Of(target)},
+        {"a private file", folder / "private", FileAccess::Private},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        test_support::HeldChild held([&] {
+            return ReplaceFileContents(save.written, "new", save.access) ? 0 : 1;
+        });
+        int moments = 0;
+        while (held.RunUntil([](const test_support::HeldCall&) { return true; })) {
+            ++moments;
+            for (const std::string& name : test_support::NameSet(folder)) {
+                if (folder / name != target) {
+                    EXPECT_NE(test_support::ReadsAs(folder / name, test_support::NobodyUid(),
+                                                    65534),
+                              true)
+                        << name << " at moment " << moments;
+                }
+            }
+        }
+        EXPECT_EQ(held.Finish(), 0);
+        EXPECT_GE(moments, 2);
+        EXPECT_EQ(ReadText(save.written), "new");
+        EXPECT_EQ(AccessOf(save.written).list, save.access.kind == FileAccess::Private
+                                                   ? std::string()
+                                                   : before.list);
+        EXPECT_EQ(test_support::ReadsAs(save.written, test_support::NobodyUid(), 65534), false);
     }
 }
 

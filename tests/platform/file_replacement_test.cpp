@@ -56,7 +56,7 @@ struct ModeCase {
 
 // New documents and outputs get 0666 less the umask, private files 0600 whatever the umask, and a
 // replaced file keeps its mode, for whole files, files written piece by piece and the temporary
-// sibling a PDF file is written to, which is its owner's alone until it is complete.
+// sibling a PDF file is written to, which has that mode from its creation on.
 TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
     const ModeCase cases[] = {
         {022, FileAccess::Shared, -1, 0644},   {077, FileAccess::Shared, -1, 0600},
@@ -86,11 +86,11 @@ TEST_F(FileReplacementTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) 
         ASSERT_TRUE(replacement.Write("ne") && replacement.Write("w") && replacement.Commit());
         EXPECT_EQ(ModeOf(pieces), c.expected);
 
-        CreatedFile created = CreateReplacementSibling(sibling);
+        CreatedFile created = CreateReplacementSibling(sibling, c.access);
         ASSERT_GE(created.fd, 0);
         const FileDescriptor held(created.fd);
         EXPECT_EQ(created.path.rfind((m_folder / ".").string(), 0), 0u) << created.path;
-        EXPECT_EQ(ModeOf(created.path), 0600u) << "as created";
+        EXPECT_EQ(ModeOf(created.path), c.expected) << "as created";
         ASSERT_TRUE(TakeFinalAccess(created.fd, sibling, c.access));
         EXPECT_EQ(ModeOf(created.path), c.expected);
     }
@@ -347,7 +347,7 @@ TEST_F(FileReplacementTest, ATemporaryRedirectedByAnotherUserIsNeverWrittenThrou
         const fs::path temporary = ReplacementSiblingPath(target);
         fs::rename(temporary, m_folder / "moved");
         fs::create_symlink(victim, temporary);
-        { std::ofstream(file.DescriptorPath(), std::ios::app) << "contents"; }
+        ASSERT_TRUE(file.Write("contents"));
         EXPECT_FALSE(file.Commit());
         EXPECT_EQ(file.Error(), EAGAIN);
         EXPECT_EQ(ReadSmallFile(victim, 100).bytes, "private");

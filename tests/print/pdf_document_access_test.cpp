@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/print/pdf_test_support.h"
 #include "tests/support/access_lists.h"
+#include "tests/support/fuse_volumes.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/other_user.h"
 
@@ -160,6 +162,47 @@ TEST_F(PdfDocumentAccess, APdfIsSavedOnAVolumeWhoseFilesBelongToAnother) {
     EXPECT_EQ(ReadWholeFile(folder + "/drawing.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(AccessOf(folder + "/drawing.pdf").owner, test_support::VolumeOwner);
     EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"drawing.pdf"});
+}
+
+// On a share that shows every file as one member's and lets no other member change a file's
+// access, another member saves a PDF file under a new name with what touch gives a file there,
+// and over it (given the team's 0660) with what cp leaves, and may read and write it again each
+// time; nothing else is left beside it. Under the umask of a team's members.
+TEST_F(PdfDocumentAccess, AMemberSavesAPdfOnATeamShareThatHeMayOpenAgain) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a member of a team needs the administrator to become";
+    }
+    const test_support::TeamShare share;
+    if (!share.Refusal().empty()) {
+        GTEST_SKIP() << share.Refusal();
+    }
+    const test_support::FolderForUsers users;
+    const std::string data = users.Path() / "data";
+    ASSERT_EQ(mkdir(data.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0777), 0);
+    const std::string folder = share.Path();
+    const std::string target = folder + "/drawing.pdf";
+    for (const mode_t asked : {0666, 0660}) {
+        SCOPED_TRACE(testing::Message() << "made as " << std::oct << asked);
+        const std::optional<std::string> told = test_support::TextAsUser(
+            test_support::StrangerUid,
+            [&] {
+                umask(test_support::TeamUmask);
+                const mode_t given =
+                    test_support::MadeFileAccessIn(folder, asked, asked != 0666).mode;
+                if (SaveIn(folder, data) != 0) {
+                    return std::string("refused");
+                }
+                return test_support::OpensForReadingAndWriting(target)
+                           ? "saved " + test_support::OctalMode(given)
+                           : std::string("unusable");
+            },
+            {test_support::TeamShareGroup});
+        EXPECT_EQ(told, "saved " + test_support::OctalMode(AccessOf(target).mode));
+        EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "%PDF-");
+        EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"drawing.pdf"});
+        ASSERT_EQ(chmod(target.c_str(), 0660), 0);
+    }
 }
 
 } // namespace

@@ -93,9 +93,9 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 int16_t SaveDocument(print::CPdfDocument& document, const std::vector<PageDrawer>& pages,
                      const print::BitmapPixels& bitmaps) {
     using print::CPdfDocument;
-    if (document.CreatePdfFile() != CPdfDocument::Ok) {
+    if (const int16_t created = document.CreatePdfFile(); created != CPdfDocument::Ok) {
         document.AbortPdfFile();
-        return CPdfDocument::Failed;
+        return created;
     }
     bool failed = false;
     for (const PageDrawer& draw : pages) {

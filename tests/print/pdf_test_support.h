@@ -40,7 +40,8 @@ std::vector<std::string> ListFolder(const std::string& folder);
 using PageDrawer = std::function<void(print::CPdfDocument&)>;
 
 // Saves the way the print job does: create, every page through its work files, the final parts,
-// then commit, or abort after the first failure. Returns 0, -1, or what the commit returned.
+// then commit, or abort after the first failure. Returns 0, -1, or what the creation or the commit
+// returned.
 int16_t SaveDocument(print::CPdfDocument& document, const std::vector<PageDrawer>& pages,
                      const print::BitmapPixels& bitmaps);
 

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -255,9 +256,9 @@ std::vector<std::string> WriteNames(const fs::path& target) {
 
 // The points of a save to target, which writes under one of its temporary names with backups on
 // and under the target's own without: after its plan (the temporary its writer fills is about to
-// be made), after its file is written (about to take the target's name, or with backups on, the
-// file under the temporary name about to take the target's access), and with backups on between
-// the renames (the backup in place, the new file about to take the target's name).
+// be made), after its file is written (about to take the target's name, or with backups on, its
+// temporary name), and with backups on between the renames (the backup in place, the new file
+// about to take the target's name).
 std::vector<HoldPoint> HoldPoints(const fs::path& target, bool backup) {
     const std::vector<std::string> written =
         backup ? WriteNames(target) : std::vector<std::string>{target.string()};
@@ -282,8 +283,8 @@ std::vector<HoldPoint> HoldPoints(const fs::path& target, bool backup) {
          }},
         {"after writing its file",
          [=](const HeldCall& call) {
-             return backup ? call.kind == HeldCall::Kind::ModeChange && isWritten(call.from)
-                           : call.kind == HeldCall::Kind::Rename && call.to == target.string();
+             return call.kind == HeldCall::Kind::Rename &&
+                    (backup ? isWritten(call.to) : call.to == target.string());
          }},
     };
     if (backup) {
@@ -606,11 +607,11 @@ TEST_F(ConcurrentSavesTest, ExportsWithPicturesAtOnceEachKeepTheirPictures) {
     }
 }
 
-// Every temporary a save or export makes (the drawing's, the write name's, the picture's) is its
-// owner's alone from its creation until it is complete, checked at each call of the save: it is
-// still so when it is about to take its final access. The file saved keeps the target's mode,
-// 0600 and 0644, with backups and without.
-TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
+// Every temporary a save or export makes (the drawing's, the write name's, the picture's) gives
+// nobody more than the file it becomes from its creation on, checked at each call of the save.
+// The file saved keeps the target's mode, 0600 and 0644, with backups and without; a new picture
+// gets what its folder gives a new file.
+TEST_F(ConcurrentSavesTest, TemporariesAreNoMoreOpenThanTheFilesTheyBecome) {
     int cases = 0;
     for (const DrawingKind& kind : Kinds) {
         for (const bool backup : {false, true}) {
@@ -624,11 +625,10 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                 settings.backup = backup;
                 HeldChild held(
                     HeldSave(kind, target, HeldLines, kind.kind == SaveKind::Export, settings));
-                std::set<std::string> made;     // temporaries created and not yet complete
-                std::set<std::string> complete; // those that took their final access
+                std::map<std::string, mode_t> made; // temporaries created, and the modes seen
                 int checked = 0;
-                // The lock's name is no temporary, but it too is its maker's alone until it is
-                // locked, and only then gets the access of whoever may write the target.
+                // The lock's name is no temporary, but it too gives nobody more than its access:
+                // read and write for whoever may write the target, its maker alone here.
                 const std::string lockName = platform::SaveLockPath(target).string();
                 while (const std::optional<HeldCall> call =
                            held.RunUntil([](const HeldCall&) { return true; })) {
@@ -638,23 +638,25 @@ TEST_F(ConcurrentSavesTest, TemporariesAreTheOwnersAloneUntilComplete) {
                         }
                         continue;
                     }
-                    for (const std::string& path : made) {
-                        if (!complete.contains(path) && fs::exists(path)) {
-                            EXPECT_EQ(ModeOf(path), 0600u) << path;
+                    for (auto& [path, seen] : made) {
+                        if (fs::exists(path)) {
+                            seen |= ModeOf(path);
+                            ++checked;
                         }
                     }
                     if (call->kind == HeldCall::Kind::Create) {
-                        made.insert(call->from);
-                    }
-                    if (call->kind == HeldCall::Kind::ModeChange) {
-                        EXPECT_EQ(ModeOf(call->from), 0600u)
-                            << "about to take its access: " << call->from;
-                        complete.insert(call->from);
-                        ++checked;
+                        made.emplace(call->from, 0);
                     }
                 }
                 EXPECT_EQ(held.Finish(), SavedAndInPlace);
-                EXPECT_GE(checked, backup ? 2 : 1) << "the temporaries took no access";
+                EXPECT_GE(checked, backup ? 2 : 1) << "no temporary was seen";
+                const std::string picture =
+                    platform::ReplacementSiblingPath(target.parent_path() / "plan_0001.BMP");
+                for (const auto& [path, seen] : made) {
+                    const fs::path became =
+                        path.starts_with(picture) ? target.parent_path() / "plan_0001.BMP" : target;
+                    EXPECT_EQ(seen & ~ModeOf(became), 0u) << path;
+                }
                 EXPECT_EQ(ModeOf(target), mode);
             }
         }
@@ -864,9 +866,9 @@ std::string ReadersTry(const fs::path& lockName) {
 
 // A user who may read a drawing but not write it can at no moment open its lock name, and so
 // never hold it against the owner's saves: not as it is made, locked and given its access, nor
-// the name a killed save left. The name is its maker's alone until it has its access, which gives
-// read and write to each class and named user who may write the drawing, nothing to the others
-// and never a set-id bit; the owner's saves all go through, and the last removes the name.
+// the name a killed save left. The name is made with no more access than it is to have, which
+// gives read and write to each class and named user who may write the drawing, nothing to the
+// others and never a set-id bit; the owner's saves all go through, and the last removes the name.
 TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a second user needs the administrator to become";
@@ -907,7 +909,6 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
         }
         const test_support::FileAccessRecord given = test_support::AccessOf(model);
         fs::remove(model);
-        const test_support::FileAccessRecord makersOnly{FirstMember, FirstMember, 0600, {}};
 
         for (int save = 0; save < 2; ++save) {
             HeldChild held(HeldTeamSave(FirstMember, kind, target, HeldLines + save, {}));
@@ -917,8 +918,11 @@ TEST_F(ConcurrentSavesTest, AUserWhoMayOnlyReadADrawingCanNeverHoldItsLock) {
                     continue;
                 }
                 ++moments;
+                // As made, no more than it is given; then what it is given.
                 const test_support::FileAccessRecord now = test_support::AccessOf(lockName);
-                EXPECT_TRUE(now == makersOnly || now == given) << now;
+                EXPECT_TRUE(now == given || (now.owner == FirstMember && now.list.empty() &&
+                                             (now.mode & ~given.mode) == 0))
+                    << now;
                 EXPECT_EQ(ReadersTry(lockName), "refused") << now;
             }
             EXPECT_EQ(held.Finish(), SavedAndInPlace);

@@ -978,6 +978,33 @@ TEST_F(DocumentSavingTest, DxfAndDwgSaveFaultsAreNamedAndLoseNothing) {
     }
 }
 
+// A name typed into a folder that does not exist is told as a name to check, as a name the
+// file system refuses is, on every road, never as a folder the user may not write; nothing is
+// made.
+TEST_F(DocumentSavingTest, AFolderThatDoesNotExistIsToldAsANameToCheck) {
+    const struct {
+        SaveKind kind;
+        const char* name;
+    } roads[] = {
+        {SaveKind::SaveAs, "plan.vkt"},
+        {SaveKind::Export, "plan.dxf"},
+        {SaveKind::Export, "plan.dwg"},
+        {SaveKind::Export, "plan.dat"},
+    };
+    const std::string nameToCheck(settings::DialogText(settings::ErrorCodeTextId(-14)));
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        const fs::path target = m_folder / "no such folder" / road.name;
+        std::unique_ptr<Document> document = ModifiedDocument();
+        FakeQuestions questions;
+        questions.m_paths = {target};
+        EXPECT_FALSE(SaveDocument(*document, road.kind, questions, m_settings));
+        EXPECT_EQ(questions.m_messages,
+                  std::vector<std::string>{target.string() + "\n\n" + nameToCheck});
+        EXPECT_FALSE(fs::exists(target.parent_path()));
+    }
+}
+
 TEST_F(DocumentSavingTest, MemoAndCamSettingsFollowTheDrawingWithoutReplacingFiles) {
     const fs::path old = m_folder / "old.vkt";
     SavedFile(old);

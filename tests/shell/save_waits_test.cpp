@@ -34,6 +34,7 @@
 #include "engine/settings/shell_texts.h"
 #include "platform/companion_files.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_replacement.h"
 #include "platform/save_lock.h"
 #include "tests/shell/document_saving_test_support.h"
 #include "tests/shell/shell_documents_test_support.h"
@@ -62,8 +63,8 @@ TEST_F(DocumentSavingTest, AnotherProgramsSaveLeavesARunningExportsPicturesAlone
         const bool saved = opened && SaveDocument(*opened, SaveKind::Save, questions, m_settings);
         _exit(saved ? 0 : 1);
     };
-    const auto write = [&](const std::string& written, platform::CompanionFiles& pictures) {
-        std::ofstream(written, std::ios::binary) << "plan";
+    const auto write = [&](int written, platform::CompanionFiles& pictures) {
+        platform::WriteAll(written, "plan");
         if (!pictures.Add("plan_0001.BMP", {"first ", "picture"}) ||
             !pictures.Add("plan_0002.BMP", {"second picture"})) {
             return false;

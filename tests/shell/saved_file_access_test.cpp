@@ -1,23 +1,31 @@
 // Who may use the files the save commands write: a new file gets what its folder gives any file
 // made there, a replaced one keeps its access list, where the file system changes no access (or
-// gives every file one owner) every road writes its file all the same, and where a file's access
-// cannot be kept every road says so.
+// gives every file one owner) every road writes its file all the same, as touch and cp would, for
+// its saver to open again, and where a file's access cannot be kept every road says so and leaves
+// nothing behind.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/files/document_lock.h"
+#include "engine/model/document_context.h"
 #include "engine/settings/shell_texts.h"
+#include "exchange/bridge/exchange_bridge.h"
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/access_lists.h"
@@ -37,13 +45,15 @@ using test_support::FileAccessRecord;
 
 // A road of the save commands to a file of extension: Save As of the native drawing, with
 // backups kept or not, the DXF 2000 and DWG 2000 exports with a picture beside them, and the
-// export of an NC program.
+// export of an NC program; or the DXF R12 export, which the exchange bridge writes for callers
+// other than the save commands.
 struct AccessRoad {
     const char* name;
     SaveKind kind;
     const char* extension;
     bool backup;
     const char* picture; // the picture written beside the file, or nullptr
+    bool r12 = false;
 };
 constexpr AccessRoad AccessRoads[] = {
     {"native save", SaveKind::SaveAs, ".vkt", false, nullptr},
@@ -51,6 +61,16 @@ constexpr AccessRoad AccessRoads[] = {
     {"DXF 2000 export", SaveKind::Export, ".dxf", false, "plan_0001.BMP"},
     {"DWG 2000 export", SaveKind::Export, ".dwg", false, "plan_0001.BMP"},
     {"NC output", SaveKind::Export, ".dat", false, nullptr},
+};
+
+// The roads of the table of places: those of the save commands and the DXF R12 export.
+constexpr AccessRoad PlaceRoads[] = {
+    AccessRoads[0],
+    AccessRoads[1],
+    {"DXF R12 export", SaveKind::Export, ".dxf", false, nullptr, true},
+    AccessRoads[2],
+    AccessRoads[3],
+    AccessRoads[4],
 };
 
 std::vector<uint8_t> BytesOf(const fs::path& path) {
@@ -83,6 +103,13 @@ protected:
     SaveOutcome SaveTelling(const AccessRoad& road, const fs::path& folder) {
         std::unique_ptr<Document> document =
             road.picture != nullptr ? PicturedDocument(3, 0x5A) : ModifiedDocument(3);
+        if (road.r12) {
+            const model::DocumentStateScope scope(document.get());
+            exchange::ExportRequest request;
+            request.path = Target(road, folder).string();
+            request.typeId = exchange::FileTypeDxfR12Export;
+            return {exchange::ExportDrawingFile(request) == 0, {}};
+        }
         SaveSettings settings;
         settings.backup = road.backup;
         FakeQuestions questions;
@@ -120,6 +147,39 @@ protected:
             files.push_back(folder / road.picture);
         }
         return files;
+    }
+
+    // Saves along road to folder as member, of the share's group besides his own, under mask
+    // (by default the umask of a team, 007): "saved" and the mode, in octal, that a file made there first gets as touch
+    // makes it, or where the target is there, as cp makes its copy with the target's mode and as
+    // near the target's mode as the file system then lets its maker give it; else what went
+    // wrong. Every file written must open for reading and writing as member.
+    std::optional<std::string> SavedAsMember(uid_t member, const AccessRoad& road,
+                                             const fs::path& folder,
+                                             mode_t mask = test_support::TeamUmask) {
+        return test_support::TextAsUser(
+            member,
+            [&] {
+                umask(mask);
+                struct stat target {};
+                const bool replaced = stat(Target(road, folder).c_str(), &target) == 0;
+                const mode_t given =
+                    test_support::MadeFileAccessIn(folder, replaced ? target.st_mode & 0777 : 0666,
+                                                   replaced)
+                        .mode &
+                    0777;
+                const SaveOutcome outcome = SaveTelling(road, folder);
+                if (!outcome.saved || !outcome.messages.empty()) {
+                    return "refused " + (outcome.messages.empty() ? "" : outcome.messages[0]);
+                }
+                for (const fs::path& file : Written(road, folder)) {
+                    if (!test_support::OpensForReadingAndWriting(file)) {
+                        return "unusable " + file.string();
+                    }
+                }
+                return "saved " + test_support::OctalMode(given);
+            },
+            {test_support::TeamShareGroup});
     }
 
     static fs::path Target(const AccessRoad& road, const fs::path& folder) {
@@ -240,8 +300,8 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
 
 // A file with a list of its own that the new file cannot be given (the file system takes modes
 // but no lists) is left as it was on every road: the save fails rather than give the list's mask
-// to the file's group, and what it leaves (the new drawing under its temporary name on the backup
-// road) is its owner's alone.
+// to the file's group, and leaves nothing beside the file, on the backup road no drawing under its
+// temporary name either.
 TEST_F(SavedFileAccessTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt) {
     for (const AccessRoad& road : AccessRoads) {
         SCOPED_TRACE(road.name);
@@ -259,13 +319,7 @@ TEST_F(SavedFileAccessTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
                   0);
         EXPECT_EQ(BytesOf(target), old);
         EXPECT_EQ(AccessOf(target), before);
-        for (const std::string& name : test_support::NameSet(folder)) {
-            if (!names.contains(name)) {
-                const FileAccessRecord left = AccessOf(folder / name);
-                EXPECT_EQ(left.mode & 077, 0u) << name;
-                EXPECT_EQ(left.list, "") << name;
-            }
-        }
+        EXPECT_EQ(test_support::NameSet(folder), names);
     }
 }
 
@@ -354,6 +408,147 @@ TEST_F(SavedFileAccessTest, EveryRoadSaysSoWhereAFilesAccessCannotBeKept) {
             EXPECT_EQ(BytesOf(target), old);
             EXPECT_EQ(AccessOf(target), before);
         }
+    }
+}
+
+// The places a team shares a folder on, for a member who is not the owner the place shows: a share
+// that shows every file as one member's and judges access by modes (bindfs with a forced owner and
+// group, as a CIFS share with a forced owner), the exFAT volume and the SFTP share mounted for
+// every user, and a team folder on the test's own file system, with and without a default list.
+// On each, every road gives its files under a new name what touch gives a file there, and over
+// the files it made (given the team's 0660) what cp leaves, as near the team's mode as the place
+// lets the member give it, and the member may read and write them again; nothing else is left
+// beside them. Under the umask of a team's members (007).
+TEST_F(SavedFileAccessTest, EveryRoadLeavesAMemberFilesHeMayOpenWhereverHisTeamShares) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a member of a team needs the administrator to become";
+    }
+    const test_support::TeamShare team;
+    const test_support::ExfatVolume exfat;
+    const test_support::SftpShare sftp;
+    const test_support::FolderForUsers users;
+    ASSERT_FALSE(users.Path().empty());
+    const struct {
+        const char* name;
+        const test_support::FuseMount* mount; // nullptr: the test's own file system
+        uid_t member;
+        const char* list; // the folder's default list, nullptr for none
+    } places[] = {
+        {"team share", &team, test_support::StrangerUid, nullptr},
+        {"exFAT volume", &exfat, test_support::UnprivilegedUser, nullptr},
+        {"SFTP share", &sftp, test_support::UnprivilegedUser, nullptr},
+        {"team folder", nullptr, test_support::StrangerUid, nullptr},
+        {"team folder with a default list", nullptr, test_support::StrangerUid,
+         test_support::FolderKinds[2].list},
+    };
+    for (const auto& place : places) {
+        if (place.mount != nullptr && !place.mount->Refusal().empty()) {
+            std::cout << place.name << " skipped: " << place.mount->Refusal() << "\n";
+            continue;
+        }
+        for (const AccessRoad& road : PlaceRoads) {
+            SCOPED_TRACE(testing::Message() << place.name << ", " << road.name);
+            const fs::path folder = (place.mount != nullptr ? place.mount->Path() : users.Path()) /
+                                    ("case" + std::to_string(m_cases++));
+            ASSERT_TRUE(fs::create_directory(folder));
+            chmod(folder.c_str(), 0777);
+            if (place.list != nullptr && !test_support::SetDefaultList(folder, place.list)) {
+                continue; // the file system holds no access lists
+            }
+            const std::vector<fs::path> written = Written(road, folder);
+            // The mode touch gives a new file there, then the one cp leaves of the team's file.
+            for (const char* made : {"touched", "copied"}) {
+                const std::optional<std::string> told = SavedAsMember(place.member, road, folder);
+                ASSERT_TRUE(told.has_value());
+                EXPECT_EQ(told->substr(0, told->find(' ')), "saved") << made << ": " << *told;
+                const mode_t expected = static_cast<mode_t>(std::stoul(
+                    told->substr(told->find(' ') == std::string::npos ? 0 : told->find(' ') + 1),
+                    nullptr, 8));
+                std::set<std::string> names;
+                for (const fs::path& file : written) {
+                    EXPECT_EQ(AccessOf(file).mode & 0777, expected) << made << " " << file;
+                    names.insert(file.filename().string());
+                    // The team's file: the owner's, the team's to read and write.
+                    [[maybe_unused]] const int given =
+                        chown(file.c_str(), test_support::TeamShareOwner,
+                              test_support::TeamShareGroup) +
+                        chmod(file.c_str(), 0660);
+                }
+                if (road.backup && std::string(made) == "copied") {
+                    names.insert("plan.vk~");
+                }
+                EXPECT_EQ(test_support::NameSet(folder), names) << made;
+            }
+        }
+    }
+}
+
+// A member whose umask takes the team's write access from the files he makes (022) cannot save
+// over the team's drawing on a share that lets only its owner shown change a mode: the file would
+// be one he may no longer write. Every road refuses, the save commands with the message that the
+// file's access cannot be kept there, and leaves the drawing as it was and nothing beside it.
+TEST_F(SavedFileAccessTest, AMemberWhoseUmaskTakesTheTeamsWriteAccessIsRefusedOnATeamShare) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a member of a team needs the administrator to become";
+    }
+    const test_support::TeamShare team;
+    if (!team.Refusal().empty()) {
+        GTEST_SKIP() << team.Refusal();
+    }
+    for (const AccessRoad& road : PlaceRoads) {
+        SCOPED_TRACE(road.name);
+        const fs::path folder = team.Path() / ("case" + std::to_string(m_cases++));
+        ASSERT_TRUE(fs::create_directory(folder));
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const fs::path target = Target(road, folder);
+        ASSERT_EQ(SavedAsMember(test_support::StrangerUid, road, folder)->substr(0, 5), "saved");
+        for (const fs::path& file : Written(road, folder)) {
+            ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+        }
+        const std::vector<uint8_t> old = BytesOf(target);
+        const std::set<std::string> names = test_support::NameSet(folder);
+        const std::string told =
+            road.r12 ? "refused "
+                     : "refused " + target.string() + "\n\n" +
+                           std::string(settings::ShellText(settings::AccessNotKeptText));
+        EXPECT_EQ(SavedAsMember(test_support::StrangerUid, road, folder, 022), told);
+        EXPECT_EQ(BytesOf(target), old);
+        EXPECT_EQ(AccessOf(target).mode & 0777, 0660u);
+        EXPECT_EQ(test_support::NameSet(folder), names);
+    }
+}
+
+// Where a drawing's access cannot be kept (its mode beside the user a team folder's default list
+// names, on a share with read-only extended attributes), every save with backups is refused with
+// the message that says so, and leaves nothing beside the drawing: the next save finds the same
+// temporary name free and refuses the same way, never with the message that no backup name is
+// left.
+TEST_F(SavedFileAccessTest, RefusedSavesLeaveNoTemporaryNamesBehind) {
+    const test_support::TeamShare share({"--xattr-ro"}, false);
+    if (!share.Refusal().empty()) {
+        GTEST_SKIP() << share.Refusal();
+    }
+    const AccessRoad& road = AccessRoads[1];
+    ASSERT_TRUE(road.backup);
+    const fs::path folder = share.Path();
+    if (!test_support::SetDefaultList(share.Underneath(), test_support::FolderKinds[2].list)) {
+        GTEST_SKIP() << "the test's file system holds no access lists";
+    }
+    const fs::path target = Target(road, folder);
+    ASSERT_TRUE(Save(road, folder));
+    ASSERT_TRUE(test_support::SetAccessList(share.Underneath() / target.filename(),
+                                            "u::rw-,g::r--,o::---"));
+    const std::vector<uint8_t> old = BytesOf(target);
+    const std::set<std::string> names = test_support::NameSet(folder);
+    const std::vector<std::string> told = {
+        target.string() + "\n\n" + std::string(settings::ShellText(settings::AccessNotKeptText))};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const SaveOutcome outcome = SaveTelling(road, folder);
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.messages, told);
+        EXPECT_EQ(test_support::NameSet(folder), names);
+        EXPECT_EQ(BytesOf(target), old);
     }
 }
 

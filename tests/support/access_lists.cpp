@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <type_traits>
 
@@ -51,10 +52,18 @@ FileAccessRecord AccessOf(const std::filesystem::path& path) {
 }
 
 FileAccessRecord NewFileAccessIn(const std::filesystem::path& folder) {
+    return MadeFileAccessIn(folder, 0666);
+}
+
+FileAccessRecord MadeFileAccessIn(const std::filesystem::path& folder, mode_t mode,
+                                  bool keepMode) {
     const std::filesystem::path probe = folder / ".touched";
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         return {0, 0, 0, "not made"};
+    }
+    if (keepMode) {
+        [[maybe_unused]] const int kept = fchmod(fd, mode);
     }
     close(fd);
     FileAccessRecord access = AccessOf(probe);
@@ -104,6 +113,21 @@ std::optional<bool> ReadsAs(const std::filesystem::path& path, uid_t uid, gid_t 
         return std::nullopt;
     }
     return WEXITSTATUS(status) == 0;
+}
+
+bool OpensForReadingAndWriting(const std::filesystem::path& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+std::string OctalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
 uid_t NobodyUid() {

@@ -28,6 +28,11 @@ FileAccessRecord AccessOf(const std::filesystem::path& path);
 // The access a file created in folder by open(O_CREAT, 0666) gets there, as `touch` makes one:
 // such a file is made under a name of its own and removed again.
 FileAccessRecord NewFileAccessIn(const std::filesystem::path& folder);
+// The same for a file made with mode, as cp makes the copy of a file of that mode; with keepMode,
+// then given mode where the file system lets its maker change it: what a file that is to keep
+// mode can have there at best.
+FileAccessRecord MadeFileAccessIn(const std::filesystem::path& folder, mode_t mode,
+                                  bool keepMode = false);
 
 // Gives the folder the default access list, or the file the access list, of text (the long or
 // short text form, "u::rw-,g::---,o::---"); false where the file system holds no lists.
@@ -85,6 +90,15 @@ inline constexpr const char* OwnList = "u::rw-,u:nobody:rw-,g::---,m::rw-,o::---
 // reading; nullopt where the test may not change its user (it is not root). The file's folder must
 // be searchable by uid; the folders above it need not be.
 std::optional<bool> ReadsAs(const std::filesystem::path& path, uid_t uid, gid_t gid);
+
+// Whether the running process may open the file at path for reading and writing.
+bool OpensForReadingAndWriting(const std::filesystem::path& path);
+
+// The umask of a team's members, whose files their team reads and writes.
+inline constexpr mode_t TeamUmask = 007;
+
+// The permission bits of mode in octal ("660").
+std::string OctalMode(mode_t mode);
 
 // The id of "nobody", the named user of OwnList and of the team folder.
 uid_t NobodyUid();

@@ -12,6 +12,11 @@
 //   checks the modes as on a local disk, and every file shows the user who made it as its owner.
 //   It keeps the flock locks taken on its files in its own program, as the clients of cluster
 //   file systems keep theirs: they hold against each other, and none shows in /proc/locks.
+// - TeamShare: a team's folder shown through bindfs as one member's: every file shows
+//   TeamShareOwner and TeamShareGroup as its owner and group and the mode it has, the kernel judges
+//   access by those (default_permissions), and only that owner may change a file's access, which
+//   every other member is refused (EPERM), as on a CIFS share mounted with a forced owner and Unix
+//   extensions. Files another member makes are his underneath.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -24,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 
 namespace test_support {
@@ -192,6 +198,48 @@ private:
             {program, "-o", "allow_other,default_permissions,max_threads=64", passed.string()},
             "the lock-keeping file system did not mount (tools/install-deps "
             "installs fuse3)");
+    }
+};
+
+// The owner and group every file of a TeamShare shows.
+inline constexpr uid_t TeamShareOwner = VolumeOwner;
+inline constexpr gid_t TeamShareGroup = 54400;
+
+class TeamShare : public FuseMount {
+public:
+    // options: more options of bindfs ("--xattr-ro"); forced: every file shows the share's owner
+    // and group, else the owner and group it has.
+    explicit TeamShare(std::vector<std::string> options = {}, bool forced = true) {
+        m_refusal = Mount(std::move(options), forced);
+    }
+
+    // The team's folder the share shows, as its own file system holds it.
+    std::filesystem::path Underneath() const { return m_folder / "team"; }
+
+private:
+    static constexpr const char* Bindfs = "/usr/bin/bindfs";
+
+    std::string Mount(std::vector<std::string> options, bool forced) {
+        if (std::string refusal = MakeFolder("/tmp/corvex_team_XXXXXX"); !refusal.empty()) {
+            return refusal;
+        }
+        if (access(Bindfs, X_OK) != 0) {
+            return "no bindfs (tools/install-deps installs bindfs)";
+        }
+        std::error_code error;
+        std::filesystem::create_directory(Underneath(), error);
+        if (error || chmod(Underneath().c_str(), 0777) != 0) {
+            return "no folder for the share";
+        }
+        std::vector<std::string> mount = {Bindfs, "-o", "allow_other"};
+        if (forced) {
+            mount.push_back("--force-user=" + std::to_string(TeamShareOwner));
+            mount.push_back("--force-group=" + std::to_string(TeamShareGroup));
+        }
+        mount.insert(mount.end(), options.begin(), options.end());
+        mount.push_back(Underneath().string());
+        return MountWith(mount, "bindfs did not mount the share (tools/install-deps installs "
+                                "bindfs; it needs FUSE)");
     }
 };
 

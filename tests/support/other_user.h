@@ -79,10 +79,11 @@ inline bool BecomeUserOnVolumeOf(uid_t user, uid_t owner) {
     return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == owner;
 }
 
-// Runs work in a child as user (its group of the same number, no other groups; where the test
-// runs as an ordinary user, as that user) and hands back the text work returned; nullopt when
-// the child could not take the user's ids or did not end by itself.
-inline std::optional<std::string> TextAsUser(uid_t user, const std::function<std::string()>& work) {
+// Runs work in a child as user (its group of the same number and groups as its other groups;
+// where the test runs as an ordinary user, as that user) and hands back the text work returned;
+// nullopt when the child could not take the user's ids or did not end by itself.
+inline std::optional<std::string> TextAsUser(uid_t user, const std::function<std::string()>& work,
+                                             std::initializer_list<gid_t> groups = {}) {
     std::array<int, 2> channel{};
     if (pipe(channel.data()) != 0) {
         return std::nullopt;
@@ -90,7 +91,7 @@ inline std::optional<std::string> TextAsUser(uid_t user, const std::function<std
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        if (!BecomeUser(user)) {
+        if (!BecomeUser(user, groups)) {
             _exit(1);
         }
         const std::string text = work();

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -255,10 +256,14 @@ public:
     // Whole DWG files of R13, R14 and R2000 (version 0, 1, 2 for the save). 0, -1 with the text
     // of the failing step in errorText (empty when the file could not be opened), or -2 when the
     // user cancelled through the progress callback (the database is then to be discarded). A
-    // save into the caller's pictureFiles writes path itself and leaves a failed file for the
-    // caller to delete; any other save leaves path as it was when it fails (SaveWithPictures).
+    // save leaves path as it was when it fails (SaveWithPictures). The load from fd reads the
+    // file open there from its start (path is the name it is known by), the write writes into
+    // it, its bitmaps into the caller's pictureFiles: neither opens the file again, and a failed
+    // file is the caller's to delete.
     int LoadDwg(const std::string& path);
+    int LoadDwg(int fd, const std::string& path);
     int SaveDwg(const std::string& path, int version);
+    int WriteDwg(int fd, int version);
 
     // The object section: the map and every object it lists, then the linking of owners. A
     // record that cannot be decoded is dropped and counted in damagedRecordCount; only the map,
@@ -308,16 +313,18 @@ public:
     // section, links the objects and puts the header store into its canonical form; SaveDxf
     // writes version 0 R13, 1 R14 or 2 R2000. 0, -1 with the failing section's text in
     // errorText (empty when the file could not be opened or its sections came out of order), or
-    // -2 when the user cancelled.
+    // -2 when the user cancelled. The load from fd and the write into it as LoadDwg's and
+    // WriteDwg's.
     int LoadDxf(const std::string& path);
+    int LoadDxf(int fd, const std::string& path);
     int SaveDxf(const std::string& path, int version);
-    // A save of the file at path and its IMAGE bitmaps as one, for a caller that gave no
-    // pictureFiles: save writes the file to the path it is given, a temporary sibling of path,
-    // with pictureFiles set. The file takes path's name and the bitmaps theirs only once the file
-    // and every bitmap are written; else -1, the file and the bitmaps' names as they were, and
-    // errorText naming the bitmaps that could not be written.
-    int SaveWithPictures(const std::string& path,
-                         const std::function<int(const std::string&)>& save);
+    int WriteDxf(int fd, int version);
+    // A save of the file at path and its IMAGE bitmaps as one: save writes the file into the
+    // descriptor it is given, of a temporary sibling of path, with pictureFiles set. The file
+    // takes path's name and the bitmaps theirs only once the file and every bitmap are written;
+    // else -1, the file and the bitmaps' names as they were, and errorText naming the bitmaps
+    // that could not be written.
+    int SaveWithPictures(const std::string& path, const std::function<int(int written)>& save);
 
     // The section readers of a DXF load, each called with the group 2 of the section's name
     // current; 0 once the section's ENDSEC is consumed, -1 on a format error or the end of the
@@ -500,8 +507,8 @@ public:
     // clear of; empty: the names are not checked.
     std::string pictureFolder;
     // Where the IMAGE bitmaps of a save wait until the written file is in place: the caller's
-    // when it puts the file in place itself; else SaveDwg and SaveDxf save the file and the
-    // bitmaps as one (SaveWithPictures).
+    // for WriteDwg and WriteDxf, which leave placing the file to the caller; SaveDwg's and
+    // SaveDxf's own (SaveWithPictures).
     platform::CompanionFiles* pictureFiles = nullptr;
     DwgBuildState build;
 
@@ -586,6 +593,8 @@ public:
 private:
     int RefuseWrite(const std::string& path);
     int LoadDwgSections(std::FILE* stream);
+    int LoadDwgBytes(std::optional<std::vector<uint8_t>> bytes, const std::string& path);
+    int LoadDxfStream(CDxfStream& stream, const std::string& path);
     int ReadDxfSections(CDxfStream& stream);
     void CountListedEntries();
     void GiveOwnersToHeldObjects();

@@ -2,6 +2,7 @@
 
 #include "exchange/dwg/database/dwg_handle.h"
 #include "platform/byte_order.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +53,16 @@ CDwgBitWriter::~CDwgBitWriter() {
 
 int CDwgBitWriter::Open(const std::string& path) {
     Close();
-    m_file = std::fopen(path.c_str(), "wb");
+    return Start(std::fopen(path.c_str(), "wb"));
+}
+
+int CDwgBitWriter::Open(int fd) {
+    Close();
+    return Start(platform::StreamOnDescriptor(fd, "wb"));
+}
+
+int CDwgBitWriter::Start(std::FILE* file) {
+    m_file = file;
     m_error = false;
     if (m_file == nullptr) {
         return -1;

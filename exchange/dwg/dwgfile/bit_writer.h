@@ -43,6 +43,8 @@ public:
     void SetVersion(DwgVersion version) { m_version = version; }
 
     int Open(const std::string& path);
+    // Writes the file open as fd, through a descriptor of its own: the file is not opened again.
+    int Open(int fd);
     // 0, or -1 when the last buffered bytes could not reach the file (a full disk shows here).
     int Close();
     int Tell() const;
@@ -98,6 +100,8 @@ public:
     bool HasError() const { return m_error; }
 
 private:
+    // Starts writing into file (null: it could not be opened).
+    int Start(std::FILE* file);
     void EnsureRoom();
     void PutBits(unsigned value, int n);
     void PutRaw(uint8_t value, bool clearFollowing);

@@ -37,12 +37,19 @@ struct SaveStep {
 } // namespace
 
 int CDwgDatabase::LoadDwg(const std::string& path) {
-    errorText.clear();
-    progressInterval = 20;
     // The sections and records are read in map order, each with a seek and a read of its own:
     // the file comes into memory in one read and the decoder reads it from there. A pipe or a
     // device is refused: one would block the open, the other never end.
-    std::optional<std::vector<uint8_t>> bytes = platform::ReadRegularFile(path);
+    return LoadDwgBytes(platform::ReadRegularFile(path), path);
+}
+
+int CDwgDatabase::LoadDwg(int fd, const std::string& path) {
+    return LoadDwgBytes(platform::ReadOpenFile(fd), path);
+}
+
+int CDwgDatabase::LoadDwgBytes(std::optional<std::vector<uint8_t>> bytes, const std::string& path) {
+    errorText.clear();
+    progressInterval = 20;
     if (!bytes.has_value()) {
         errorText = DwgErrorOpenFile;
         return -1;
@@ -92,17 +99,17 @@ int CDwgDatabase::LoadDwgSections(std::FILE* stream) {
 }
 
 int CDwgDatabase::SaveDwg(const std::string& path, int version) {
+    return SaveWithPictures(path, [&](int written) { return WriteDwg(written, version); });
+}
+
+int CDwgDatabase::WriteDwg(int fd, int version) {
     if (version < 0 || version > static_cast<int>(DwgVersion::R2000)) {
         return -1;
-    }
-    if (pictureFiles == nullptr) {
-        return SaveWithPictures(
-            path, [&](const std::string& written) { return SaveDwg(written, version); });
     }
     CDwgBitWriter writer;
     writer.SetVersion(static_cast<DwgVersion>(version));
     errorText.clear();
-    if (writer.Open(path) != 0) {
+    if (writer.Open(fd) != 0) {
         return -1;
     }
     DropDanglingReferences();

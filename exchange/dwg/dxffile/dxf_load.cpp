@@ -180,9 +180,20 @@ void SetEntityRun(CDwgObject* record, const EntityRun& run) {
 
 int CDwgDatabase::LoadDxf(const std::string& path) {
     CDxfStream stream(realDigits);
+    stream.Open(path, "rb");
+    return LoadDxfStream(stream, path);
+}
+
+int CDwgDatabase::LoadDxf(int fd, const std::string& path) {
+    CDxfStream stream(realDigits);
+    stream.Open(fd, path, "rb");
+    return LoadDxfStream(stream, path);
+}
+
+int CDwgDatabase::LoadDxfStream(CDxfStream& stream, const std::string& path) {
     errorText.clear();
     progressInterval = 20;
-    if (stream.Open(path, "rb") != 0) {
+    if (!stream.IsOpen()) {
         return -1;
     }
     // The entities look their layer, linetype and block up by name, one look-up each.

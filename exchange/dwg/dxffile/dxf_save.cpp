@@ -66,13 +66,13 @@ int BeginSection(CDxfStream& stream, std::string_view name) {
 } // namespace
 
 int CDwgDatabase::SaveDxf(const std::string& path, int version) {
-    if (pictureFiles == nullptr) {
-        return SaveWithPictures(
-            path, [&](const std::string& written) { return SaveDxf(written, version); });
-    }
+    return SaveWithPictures(path, [&](int written) { return WriteDxf(written, version); });
+}
+
+int CDwgDatabase::WriteDxf(int fd, int version) {
     CDxfStream stream(realDigits);
     errorText.clear();
-    if (version < 0 || version > VersionR2000 || stream.Open(path, "wt") != 0) {
+    if (version < 0 || version > VersionR2000 || stream.Open(fd, outputName, "wt") != 0) {
         return -1;
     }
     stream.SetVersion(version);

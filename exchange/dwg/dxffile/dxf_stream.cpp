@@ -2,6 +2,7 @@
 
 #include "platform/byte_order_mark.h"
 #include "platform/number_text.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -85,7 +86,20 @@ CDxfStream::~CDxfStream() {
 int CDxfStream::Open(const std::string& path, std::string_view mode) {
     Close();
     struct stat status {};
-    m_fileSize = stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
+    const int64_t size = stat(path.c_str(), &status) == 0 ? status.st_size : 0;
+    return Start(std::fopen(path.c_str(), WithoutTextFlag(mode).c_str()), path, mode, size);
+}
+
+int CDxfStream::Open(int fd, const std::string& path, std::string_view mode) {
+    Close();
+    struct stat status {};
+    const int64_t size = fstat(fd, &status) == 0 ? status.st_size : 0;
+    return Start(platform::StreamOnDescriptor(fd, WithoutTextFlag(mode).c_str()), path, mode, size);
+}
+
+int CDxfStream::Start(std::FILE* file, const std::string& path, std::string_view mode,
+                      int64_t size) {
+    m_fileSize = size;
     m_path = path;
     m_textMode = mode.find('b') == std::string_view::npos;
     m_reading = mode.starts_with('r') && mode.find('+') == std::string_view::npos;
@@ -93,7 +107,7 @@ int CDxfStream::Open(const std::string& path, std::string_view mode) {
     m_bufferEnd = 0;
     m_bufferStart = 0;
     m_writeFailed = false;
-    m_file = std::fopen(path.c_str(), WithoutTextFlag(mode).c_str());
+    m_file = file;
     if (m_file != nullptr) {
         m_buffer.clear();
         if (m_reading) {

@@ -56,6 +56,9 @@ public:
     // Mode "wt" writes (line feeds become CR LF), "rb" reads. The file size is taken first and
     // stays 0 when the file system cannot tell it. -1 when the file cannot be opened.
     int Open(const std::string& path, std::string_view mode);
+    // The same on the file open as fd, from its start, through a descriptor of its own: the file
+    // is not opened again. path is the name the file is known by.
+    int Open(int fd, const std::string& path, std::string_view mode);
     // -1 when a write failed or the buffered bytes could not be written out; the file is closed
     // either way.
     int Close();
@@ -152,6 +155,8 @@ public:
     static std::string Utf8ToCp932Escaped(std::string_view text);
 
 private:
+    // Starts on file, opened with mode (null: it could not be opened), of size bytes.
+    int Start(std::FILE* file, const std::string& path, std::string_view mode, int64_t size);
     enum class LineStatus { Ok, End, Error, TooLong };
 
     int Put(std::string_view text);

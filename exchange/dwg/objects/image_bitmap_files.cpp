@@ -108,7 +108,7 @@ std::string BitmapNotWrittenText(const std::string& path) {
 // A save the caller does not put in place itself is one of the file and its bitmaps, as the
 // export's: see platform::SaveWithCompanions.
 int CDwgDatabase::SaveWithPictures(const std::string& path,
-                                   const std::function<int(const std::string&)>& save) {
+                                   const std::function<int(int written)>& save) {
     // The database never keeps a pointer to the queue past the write, however it ends.
     struct Queue {
         CDwgDatabase& database;
@@ -116,7 +116,7 @@ int CDwgDatabase::SaveWithPictures(const std::string& path,
     };
     const platform::CompanionSave saved = platform::SaveWithCompanions(
         path, platform::CompanionFiles::Existing::Replace,
-        [&](const std::string& written, platform::CompanionFiles& pictures) {
+        [&](int written, platform::CompanionFiles& pictures) {
             const Queue queue{*this};
             pictureFiles = &pictures;
             return save(written) == 0;
