@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QToolTip>
 #include <algorithm>
 
 #include "cam/copy_command.h"
@@ -380,7 +379,9 @@ bool CommandRouter::AskCoordinates(std::span<double, 2> values) {
 }
 
 void CommandRouter::CloseToolTip() {
-    QToolTip::hideText();
+    if (m_window != nullptr) {
+        m_window->ToolBars()->CloseToolTip();
+    }
 }
 
 void CommandRouter::DrawOnActiveView(const std::function<void()>& draw) {

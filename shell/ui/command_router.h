@@ -141,6 +141,8 @@ public:
     void ShowHelp() override { OpenHelpFile(); }
     bool IsWithoutRoutine(int commandId) override;
     display::CursorMarkHost& Marks() override { return *this; }
+    // Of the views' painting and of the cursor commands alike.
+    void CloseToolTip() override;
 
     // display::CursorMarkHost.
     // The view being drawn in, else the active view.
@@ -152,7 +154,6 @@ public:
 
     // display::CursorCommandHost.
     bool AskCoordinates(std::span<double, 2> values) override;
-    void CloseToolTip() override;
     void DrawOnActiveView(const std::function<void()>& draw) override;
     // Queued for the active view's event loop, as the click of a mouse button would be.
     void RunClickStepAtCursor() override;

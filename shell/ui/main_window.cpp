@@ -379,6 +379,8 @@ void MainWindow::RestoreFrameSize() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The questions of the close come up without a tip over them.
+    m_toolBars->CloseToolTip();
     if (m_onClose && !m_onClose()) {
         event->ignore();
         return;

@@ -111,8 +111,12 @@ void ItemPalette::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void ItemPalette::leaveEvent(QEvent*) {
+    m_frame.CloseToolTip();
+}
+
 ToolBarDefinitionDialog::ToolBarDefinitionDialog(ToolBarFrame& frame, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), m_frame(frame) {
     setWindowTitle(QString::fromUtf8("ツールバーの定義"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -141,6 +145,11 @@ ToolBarDefinitionDialog::ToolBarDefinitionDialog(ToolBarFrame& frame, QWidget* p
     OnSelectGroup();
     adjustSize();
     PlaceDialog(this, 0, ok);
+}
+
+void ToolBarDefinitionDialog::hideEvent(QHideEvent* event) {
+    m_frame.CloseToolTip();
+    QDialog::hideEvent(event);
 }
 
 void ToolBarDefinitionDialog::OnSelectGroup() {

@@ -38,6 +38,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A move off the palette closes its tip.
+    void leaveEvent(QEvent* event) override;
 
 private:
     ToolBarFrame& m_frame;
@@ -51,9 +53,14 @@ public:
     QListWidget* GroupList() const { return m_groups; }
     ItemPalette* Palette() const { return m_palette; }
 
+protected:
+    // Closed or hidden, the dialog takes the palette's tip with it.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void OnSelectGroup();
 
+    ToolBarFrame& m_frame;
     QListWidget* m_groups;
     ItemPalette* m_palette;
 };

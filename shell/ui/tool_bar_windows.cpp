@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "shell/ui/tool_bar_definition.h"
 #include "shell/ui/tool_bar_field_painting.h"
@@ -102,9 +103,18 @@ ToolBarFrame::ToolBarFrame(std::function<void(int commandId)> onCommand, QWidget
     m_fieldTimer = new QTimer(this);
     m_fieldTimer->setInterval(FieldRefreshMilliseconds);
     connect(m_fieldTimer, &QTimer::timeout, this, [this] { RefreshFields(); });
+    // A tip belongs to the window it was shown over: another window taking the activation ends
+    // it (a platform that activates the tip itself changes nothing).
+    m_activation =
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (m_tip != nullptr && focus != m_tip->windowHandle() && !TipWindowActive()) {
+                CloseToolTip();
+            }
+        });
 }
 
 ToolBarFrame::~ToolBarFrame() {
+    disconnect(m_activation);
     CloseToolTip();
     delete m_definition;
     delete m_outline;
@@ -438,15 +448,14 @@ void ToolBarFrame::ShowToolTip(int commandId, QPoint global) {
         return;
     }
     CloseToolTip();
-    const bool active =
-        window()->isActiveWindow() || (m_definition != nullptr && m_definition->isActiveWindow());
-    if (!active) {
+    if (!TipWindowActive()) {
         return;
     }
     const std::string text =
         m_host != nullptr ? m_host->ButtonTipText(commandId) : ToolTipText(commandId);
+    // Owned by the main window, so it never outlives it.
     m_tip =
-        new QLabel(QString::fromStdString(text), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        new QLabel(QString::fromStdString(text), window(), Qt::ToolTip | Qt::FramelessWindowHint);
     m_tip->setAttribute(Qt::WA_ShowWithoutActivating);
     m_tip->setFont(font());
     m_tip->setStyleSheet(
@@ -459,6 +468,16 @@ void ToolBarFrame::ShowToolTip(int commandId, QPoint global) {
     m_tip->move(at.x, at.y);
     m_tip->show();
     m_tipCommand = commandId;
+}
+
+QLabel* ToolBarFrame::ToolTip() const {
+    return m_tip;
+}
+
+bool ToolBarFrame::TipWindowActive() const {
+    const QWidget* active = QApplication::activeWindow();
+    return active != nullptr &&
+           (active == window() || (m_definition != nullptr && active == m_definition));
 }
 
 void ToolBarFrame::CloseToolTip() {
@@ -705,6 +724,7 @@ void BarWindowWidget::PaintCaption(QPainter& painter) {
 }
 
 void BarWindowWidget::PaintBars(QPainter& painter) {
+    m_frame.CloseToolTip();
     for (const BarRecord& bar : m_frame.Model().Records()) {
         if (bar.window != m_window || !bar.shown) {
             continue;

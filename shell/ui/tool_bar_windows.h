@@ -116,11 +116,14 @@ public:
     QMenu* BarListMenu(QWidget* parent);
     void RunBarListCommand(int id);
 
-    // Tool tips of the buttons under the cursor.
+    // Tool tips of the buttons under the cursor. A tip shows only while the main window, or the
+    // definition dialog while it is open, is the active window; every closing of a tip (a move
+    // off its item, its bar or the palette, painting and clicking items, a view's paint, the
+    // frame's close, the dialog going) comes through CloseToolTip.
     void HoverAt(int window, QPoint point, QPoint global);
     void ShowToolTip(int commandId, QPoint global);
     void CloseToolTip();
-    QLabel* ToolTip() const { return m_tip; }
+    QLabel* ToolTip() const;
     int ToolTipCommand() const { return m_tipCommand; }
 
     // The definition dialog, modeless; while it is open presses on items drag them.
@@ -181,6 +184,7 @@ private:
     };
     void RepaintBar(int bar);
     void UpdateEdges();
+    bool TipWindowActive() const;
     void EndIconDragQuietly();
     void RemoveItemAndRefit(int bar, int item);
     bool ClickField(int bar, int item, QPoint point);
@@ -201,7 +205,8 @@ private:
     ButtonFaces m_faces;
     BarDrag m_drag;
     QRubberBand* m_outline = nullptr;
-    QLabel* m_tip = nullptr;
+    QPointer<QLabel> m_tip;
+    QMetaObject::Connection m_activation; // another window activated: the tip goes
     QPointer<ToolBarDefinitionDialog> m_definition;
     IconDrag m_icon;
     QRubberBand* m_iconOutline = nullptr;

@@ -194,6 +194,7 @@ public:
         m_windows.SetCommandButtonsPressed(first, last, commandId);
     }
     bool IsWithoutRoutine(int commandId) override { return m_windows.IsWithoutRoutine(commandId); }
+    void CloseToolTip() { m_windows.CloseToolTip(); }
 
 private:
     // The live snaps of a move, or the snap a pending transparent command stands for, with the
@@ -588,6 +589,9 @@ QImage DrawingViewWidget::BackingImage() const {
 }
 
 void DrawingViewWidget::PaintCanvas(QPainter& painter) {
+    if (m_bridge) {
+        m_bridge->CloseToolTip();
+    }
     RefreshBacking();
     const auto pixels = m_backing->Pixels();
     QImage image(reinterpret_cast<const uchar*>(pixels.data()), m_backing->Width(),

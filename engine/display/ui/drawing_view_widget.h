@@ -47,6 +47,8 @@ public:
     virtual void SetCommandButtonsPressed(int first, int last, int commandId) = 0;
     // The cursor marks of the views.
     virtual CursorMarkHost& Marks() = 0;
+    // The tool tip of the bars, if one shows, goes: a view being painted has the screen.
+    virtual void CloseToolTip() = 0;
 };
 
 class DrawingViewWidget : public QWidget, public model::DrawingView {

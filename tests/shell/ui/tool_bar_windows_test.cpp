@@ -10,9 +10,14 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
@@ -26,6 +31,7 @@
 #include "tests/engine/model/drawing_test_support.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
+#include "tests/shell/ui/program_driving.h"
 #include "tests/support/test_paths.h"
 
 // Qt keeps its fontconfig font cache until the process ends; the leak checker is told so.
@@ -88,8 +94,118 @@ protected:
         return -1;
     }
 
+    // The program on the sample drawing and a second drawing beside it, the second active; the
+    // two views, nulls when they did not open.
+    std::array<display::DrawingViewWidget*, 2>
+    StartWithTwoDrawings(CorvexApplication& application) {
+        display::DrawingViewWidget* first = StartWithDrawing(application);
+        const fs::path second = m_root / "second_drawing.vkt";
+        fs::copy_file(m_root / "sample_drawing.vkt", second);
+        if (first == nullptr || application.OpenDocumentFile(second) == nullptr) {
+            return {};
+        }
+        testing::ChooseFromMenu(*application.Window(), TileCommand);
+        display::DrawingViewWidget* view = application.ActiveView();
+        if (view == first || !QTest::qWaitForWindowExposed(view)) {
+            return {};
+        }
+        return {first, view};
+    }
+
+    // The definition dialog from the bar list of the top row, made the active window.
+    static ToolBarDefinitionDialog* OpenDefinitionDialog(ToolBarFrame& frame) {
+        QTest::mouseClick(frame.EdgeWidget(TopEdge), Qt::RightButton, {}, QPoint(400, 10));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return nullptr;
+        }
+        QAction* define = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QString::fromUtf8("ツールバーの定義...")) {
+                define = action;
+            }
+        }
+        menu->close();
+        if (define == nullptr) {
+            return nullptr;
+        }
+        define->trigger();
+        ToolBarDefinitionDialog* dialog = frame.DefinitionDialog();
+        if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog)) {
+            return nullptr;
+        }
+        dialog->activateWindow();
+        return QTest::qWaitForWindowActive(dialog) ? dialog : nullptr;
+    }
+
     fs::path m_root;
     ApplicationOptions m_options;
+};
+
+// A move of the pointer as the window system reports it to its window, so that the widget it
+// leaves hears of it.
+void MovePointer(QWidget* widget, QPoint at) {
+    QWidget* window = widget->window();
+    QTest::mouseMove(window->windowHandle(), widget->mapTo(window, at));
+}
+
+// The tip windows on the screen, the frame's own and any left behind.
+int TipsOnScreen() {
+    int shown = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::ToolTip && widget->isVisible()) {
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+// The cursor comes to rest on a button: of the top row with the main window active, or of the
+// palette with the definition dialog active. Each rest is a pixel off the last, so that it is
+// a move.
+class TipRests {
+public:
+    explicit TipRests(ToolBarFrame& frame) : m_frame(frame) {}
+
+    void OnTopRowButton() {
+        QWidget* top = m_frame.EdgeWidget(TopEdge);
+        const BarRecord& bar = m_frame.Model().Records()[0];
+        const auto positions = m_frame.ItemPositions(bar, top->width());
+        size_t button = 0;
+        while (button < bar.items.size() && bar.items[button].kind != ButtonItem) {
+            ++button;
+        }
+        ASSERT_LT(button, bar.items.size());
+        RestOn(m_frame.window(), top, QPoint(positions[button].x, positions[button].y),
+               bar.items[button].commandId);
+    }
+
+    void OnPaletteButton(ToolBarDefinitionDialog& dialog) {
+        const ItemPalette& palette = *dialog.Palette();
+        const auto& icons = palette.Icons();
+        const auto button = std::find_if(icons.begin(), icons.end(), [](const ToolBarItem& icon) {
+            return icon.kind == ButtonItem;
+        });
+        ASSERT_NE(button, icons.end());
+        const BarPoint at = palette.IconPositions()[button - icons.begin()];
+        RestOn(&dialog, dialog.Palette(), QPoint(at.x, at.y), button->commandId);
+    }
+
+private:
+    void RestOn(QWidget* active, QWidget* holder, QPoint item, int commandId) {
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+        // The windows repaint with the activation, and painting a view or a bar closes a tip.
+        testing::Settle();
+        m_shift = 9 - m_shift;
+        MovePointer(holder, item + QPoint(m_shift, 5));
+        ASSERT_NE(m_frame.ToolTip(), nullptr);
+        EXPECT_EQ(m_frame.ToolTip()->text().toStdString(), ToolTipText(commandId));
+        ASSERT_EQ(TipsOnScreen(), 1);
+    }
+
+    ToolBarFrame& m_frame;
+    int m_shift = 4;
 };
 
 TEST_F(ToolBarWindowsTest, BuiltInBarsSurroundTheDrawingAreaAndTheirButtonsRunCommands) {
@@ -495,6 +611,8 @@ TEST_F(BarFrameTest, ThePalettePaintsUnderTheWaitCursor) {
 TEST_F(BarFrameTest, AButtonShowsItsTipBelowTheCursorAndAFieldClosesIt) {
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    // The bars repaint with the activation, and painting them closes a tip.
+    testing::Settle();
     BarWindowWidget* top = m_frame->EdgeWidget(TopEdge);
     const BarRecord& bar = m_frame->Model().Records()[0];
     const auto positions = m_frame->ItemPositions(bar, top->width());
@@ -510,6 +628,114 @@ TEST_F(BarFrameTest, AButtonShowsItsTipBelowTheCursorAndAFieldClosesIt) {
     m_host.tips = false;
     QTest::mouseMove(top, onButton);
     EXPECT_EQ(m_frame->ToolTip(), nullptr) << "[Condition] ItemHelp off";
+}
+
+// A palette tip goes when the cursor leaves the palette, inside the dialog or out of it, and
+// goes with the dialog however it goes; none is left over the program.
+TEST_F(ToolBarWindowsTest, APaletteTipGoesOffThePaletteAndWithTheDefinitionDialog) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithTwoDrawings(application)[0];
+    ASSERT_NE(view, nullptr);
+    ToolBarFrame& frame = *application.Window()->ToolBars();
+    TipRests rest(frame);
+    ToolBarDefinitionDialog* dialog = OpenDefinitionDialog(frame);
+    ASSERT_NE(dialog, nullptr);
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"onto the group list", [&] { MovePointer(dialog->GroupList(), QPoint(10, 10)); }},
+        {"onto a drawing", [&] { MovePointer(view->Canvas(), QPoint(40, 40)); }},
+    };
+    for (const auto& [name, leave] : leaves) {
+        rest.OnPaletteButton(*dialog);
+        leave();
+        EXPECT_EQ(frame.ToolTip(), nullptr) << name;
+        EXPECT_EQ(TipsOnScreen(), 0) << name;
+    }
+
+    const auto button = [](QDialog& shown, const char* text) {
+        for (QPushButton* candidate : shown.findChildren<QPushButton*>()) {
+            if (candidate->text() == QString::fromUtf8(text)) {
+                candidate->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << text;
+    };
+    const std::pair<const char*, std::function<void(QDialog&)>> endings[] = {
+        {"取消", [&](QDialog& shown) { button(shown, "取消"); }},
+        {"了解", [&](QDialog& shown) { button(shown, "了解"); }},
+        {"closed", [](QDialog& shown) { shown.close(); }},
+        {"hidden", [](QDialog& shown) { shown.hide(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        // Opened again, or brought up while it is open.
+        dialog = OpenDefinitionDialog(frame);
+        ASSERT_NE(dialog, nullptr) << name;
+        rest.OnPaletteButton(*dialog);
+        end(*dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frame.ToolTip(), nullptr) << name;
+        EXPECT_EQ(TipsOnScreen(), 0) << name;
+    }
+    application.ShutDown();
+}
+
+// A tip over a docked button goes with every move off its bar, a paint of the bar or of either
+// drawing, the coordinate key, and another window taking the activation; while another window
+// is active none shows; the main window's close takes it too.
+TEST_F(ToolBarWindowsTest, ABarTipGoesOffItsBarAndWhenViewsPaintOrTheFrameCloses) {
+    CorvexApplication application(m_options);
+    const auto views = StartWithTwoDrawings(application);
+    display::DrawingViewWidget* first = views[0];
+    display::DrawingViewWidget* second = views[1];
+    ASSERT_NE(second, nullptr);
+    ToolBarFrame& frame = *application.Window()->ToolBars();
+    TipRests rest(frame);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.resize(200, 100);
+    int tipsOverDialog = -1;
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"a move onto the second drawing", [&] { MovePointer(second->Canvas(), QPoint(40, 40)); }},
+        {"a move onto the left column",
+         [&] { MovePointer(frame.EdgeWidget(LeftEdge), QPoint(2, 200)); }},
+        {"the first drawing painted", [&] { first->Canvas()->repaint(); }},
+        {"the second drawing painted", [&] { second->Canvas()->repaint(); }},
+        {"the bar painted", [&] { frame.EdgeWidget(TopEdge)->repaint(); }},
+        {"the coordinate key",
+         [&] {
+             testing::DialogAnswer answer([&](QWidget& dialog) {
+                 tipsOverDialog = TipsOnScreen();
+                 static_cast<QDialog&>(dialog).reject();
+             });
+             QTest::keyClick(second->Canvas(), Qt::Key_Minus);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return answer.Shown(); }));
+         }},
+        {"another window activated",
+         [&] {
+             other.show();
+             other.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    for (const auto& [name, close] : closings) {
+        rest.OnTopRowButton();
+        close();
+        EXPECT_EQ(frame.ToolTip(), nullptr) << name;
+        EXPECT_EQ(TipsOnScreen(), 0) << name;
+    }
+    EXPECT_EQ(tipsOverDialog, 0) << "the coordinate dialog comes up without the tip";
+
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    const BarRecord& bar = frame.Model().Records()[0];
+    const auto positions = frame.ItemPositions(bar, frame.EdgeWidget(TopEdge)->width());
+    MovePointer(frame.EdgeWidget(TopEdge), QPoint(positions[2].x + 3, positions[2].y + 3));
+    EXPECT_EQ(frame.ToolTip(), nullptr) << "another window is active";
+    EXPECT_EQ(TipsOnScreen(), 0);
+    other.hide();
+
+    rest.OnTopRowButton();
+    application.Window()->close();
+    EXPECT_EQ(TipsOnScreen(), 0) << "the frame's close";
 }
 
 TEST_F(ToolBarWindowsTest, ThePenFieldChoiceSetsPenAndLineType) {
