@@ -58,7 +58,7 @@ template <typename Visit> bool ForEachLine(const std::filesystem::path& path, Vi
 }
 
 // Whether the list's "MAJOR:MINOR:INODE" (major and minor in hexadecimal) names file.
-bool NamesFile(std::string_view listed, const struct stat& file) {
+bool ListedAs(std::string_view listed, const struct stat& file) {
     const size_t first = listed.find(':');
     const size_t second = listed.find(':', first + 1);
     unsigned major = 0;
@@ -90,7 +90,7 @@ std::optional<std::vector<pid_t>> LockTakersOf(const struct stat& file) {
             return;
         }
         const std::vector<std::string_view> words = WordsOf(line);
-        if (words.size() >= 6 && words[1] != "->" && NamesFile(words[5], file)) {
+        if (words.size() >= 6 && words[1] != "->" && ListedAs(words[5], file)) {
             pid_t pid = 0;
             takers.push_back(ParseWhole(words[4], pid) && pid > 0 ? pid : 0);
         }
