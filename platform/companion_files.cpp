@@ -47,8 +47,8 @@ bool HoldsPieces(const std::string& path, std::initializer_list<std::string_view
 
 } // namespace
 
-CompanionFiles::CompanionFiles(std::filesystem::path folder, Existing existing)
-    : m_folder(std::move(folder)), m_existing(existing) {}
+CompanionFiles::CompanionFiles(std::filesystem::path folder, Existing existing, FileAccess access)
+    : m_folder(std::move(folder)), m_existing(existing), m_access(std::move(access)) {}
 
 CompanionFiles::~CompanionFiles() {
     for (Pending& pending : m_pending) {
@@ -87,7 +87,7 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
         Fail(path, EEXIST);
         return false;
     }
-    const CreatedFile created = CreateReplacementSibling(path, FileAccess::Shared);
+    const CreatedFile created = CreateReplacementSibling(path, m_access);
     struct stat made {};
     if (created.fd < 0 || fstat(created.fd, &made) != 0) {
         Fail(path, errno);
@@ -98,7 +98,7 @@ bool CompanionFiles::Add(const std::string& name, std::initializer_list<std::str
     const bool written =
         std::all_of(pieces.begin(), pieces.end(),
                     [&](std::string_view piece) { return WriteAll(created.fd, piece); }) &&
-        TakeFinalAccess(created.fd, path, FileAccess::Shared) && fsync(created.fd) == 0;
+        TakeFinalAccess(created.fd, path, m_access) && fsync(created.fd) == 0;
     if (!written) {
         Fail(path, errno);
         Remove(pending);
@@ -194,7 +194,12 @@ CompanionSave SaveWithCompanions(
     if (!file.IsOpen()) {
         return {CompanionSaveStep::NotMade, file.Error(), {}};
     }
-    CompanionFiles companions(FolderOf(target), existing);
+    // The companions go with the file: none gives anyone more than it ends with.
+    FileAccess companionAccess = access;
+    if (companionAccess.like.empty()) {
+        companionAccess.like = target;
+    }
+    CompanionFiles companions(FolderOf(target), existing, companionAccess);
     const int written = file.Descriptor();
     if (!write(written, companions)) {
         return {CompanionSaveStep::NotWritten, file.Error(), {}};
@@ -203,8 +208,11 @@ CompanionSave SaveWithCompanions(
         return {CompanionSaveStep::CompanionsNotWritten, companions.Error(), companions.Failed()};
     }
     // The writers tell no error number of their own: only the making and placing of the file do.
-    if (check && !check(written)) {
-        return {CompanionSaveStep::NotCheckedBack, file.Error(), {}};
+    if (check) {
+        const FileDescriptor readBack = file.OpenToReadBack();
+        if (readBack.Get() < 0 || !check(readBack.Get())) {
+            return {CompanionSaveStep::NotCheckedBack, file.Error(), {}};
+        }
     }
     if (std::vector<std::string> refused = companions.MoveIn(); !refused.empty()) {
         companions.TakeBack();

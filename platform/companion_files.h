@@ -26,7 +26,10 @@ public:
     // of other bytes failing the name, and gives a name that was free only while it still is.
     enum class Existing { Replace, KeepOthers };
 
-    explicit CompanionFiles(std::filesystem::path folder, Existing existing = Existing::Replace);
+    // Each file is made with the access of access (CreateReplacementSibling), the name it is
+    // written for standing in where access names no file whose access it takes (like).
+    explicit CompanionFiles(std::filesystem::path folder, Existing existing = Existing::Replace,
+                            FileAccess access = FileAccess::Shared);
     // Removes the temporaries that were not moved in.
     ~CompanionFiles();
     CompanionFiles(const CompanionFiles&) = delete;
@@ -83,6 +86,7 @@ private:
 
     std::filesystem::path m_folder;
     Existing m_existing = Existing::Replace;
+    FileAccess m_access;
     std::vector<Pending> m_pending;
     std::vector<Pending> m_moved;
     std::vector<std::string> m_failed;
@@ -111,11 +115,14 @@ struct CompanionSave {
 // Saves the file at path and its companion files as one. write is given the descriptor of a
 // temporary sibling of the target, open for reading and writing at its start, and the queue of the
 // companions, which go to the target's folder; it writes both and says whether it succeeded.
-// check, when given, reads the written file back through that descriptor. Neither opens the file
-// again. Only when the file, every companion and the check succeeded do the companions take their
-// names and then the file the target's; a file that cannot take its place takes the companions out
-// again. Whatever fails, the target and the names of the companions keep what they had, and no
-// temporary is left. The file gets the access of access (FileReplacement).
+// check, when given, reads the written file back as a new reader of it would, through the
+// descriptor FileReplacement::OpenToReadBack gives; write never opens the file again. Only when the
+// file, every companion and the check succeeded do the companions take their names and then the
+// file the target's; a file that cannot take its place takes the companions out again. Whatever
+// fails, the target and the names of the companions keep what they had, and no temporary is left.
+// The file gets the access of access (FileReplacement), and so do the companions, from their
+// creation: the access of the file that access names, or of the file at path, or where there is
+// none, what a new file gets in the folder.
 CompanionSave SaveWithCompanions(
     const std::filesystem::path& path, CompanionFiles::Existing existing,
     const std::function<bool(int written, CompanionFiles& companions)>& write,

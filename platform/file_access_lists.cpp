@@ -135,21 +135,24 @@ bool HoldsOnlyAMode(int fd) {
 // EACCES), as long as fd holds no named users or groups the mode would reach. One with named
 // users or groups is given as its NarrowestMode where mayNarrow allows (a new file, whose named
 // entries are those its folder gave it, which that mode's mask can only narrow). A file the file
-// system gives to someone else keeps what it gives where it refuses the list as it does to every
-// user but that owner. Else the list is not given at all (false, errno AccessNotKeptError).
+// system gives to someone else keeps what it gives where it refuses a list that is no more than a
+// mode as it does to every user but that owner. A list with named users or groups of a file saved
+// over is never dropped: the file would keep its saver's mode without the users the list let in.
+// Else the list is not given at all (false, errno AccessNotKeptError).
 bool GiveList(int fd, acl_t list, bool mayNarrow) {
     if (acl_set_fd(fd, list) == 0) {
         return true;
     }
     const int refusal = errno;
     mode_t mode = 0;
-    if (acl_equiv_mode(list, &mode) == 0 && HoldsOnlyAMode(fd)) {
+    const bool onlyAMode = acl_equiv_mode(list, &mode) == 0;
+    if (onlyAMode && HoldsOnlyAMode(fd)) {
         return GiveMode(fd, mode);
     }
     if (mayNarrow) {
         return GiveMode(fd, NarrowestMode(list));
     }
-    if (RefusedByFileSystem(refusal) && OwnedByAnother(fd)) {
+    if (onlyAMode && RefusedByFileSystem(refusal) && OwnedByAnother(fd)) {
         return true;
     }
     errno = AccessNotKeptError;

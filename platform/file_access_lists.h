@@ -57,7 +57,9 @@ bool MayOpenAgain(int fd, const std::filesystem::path& like, FileAccess::Kind ki
 // was (its owner's alone) and gives false with errno AccessNotKeptError, since a mode alone would
 // give the list's mask to the file's group; so does a mode that fd could only be given beside
 // named users or groups it holds already. Only a file the file system gives to someone else
-// keeps what it gives where the list is refused with EPERM or EOPNOTSUPP. Where fd
+// keeps what it gives where a list of no more than a mode is refused with EPERM or EOPNOTSUPP;
+// a list with named users or groups is given or refused there too (a share that shows every file
+// as one owner's refuses it to every other user). Where fd
 // could not keep that file's group (groupKept false), the owning group's entry gives no more than
 // the entry of everyone else: the group fd has now never had the old group's access.
 bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bool groupKept);

@@ -494,6 +494,28 @@ bool FileReplacement::IsNamedBy(const std::filesystem::path& name) const {
     return NamesOpenFile(name, m_fd);
 }
 
+FileDescriptor FileReplacement::OpenToReadBack() const {
+    FileDescriptor reopened(OpenRegularFile(m_temporary, O_RDONLY | O_NOFOLLOW));
+    if (reopened.Get() >= 0) {
+        if (IsOpenedAs(reopened.Get())) {
+            return reopened;
+        }
+        errno = EAGAIN;
+        return {};
+    }
+    if (errno != EACCES && errno != EPERM) {
+        return {};
+    }
+    // No new open can be made: the file is read through the descriptor it was written through.
+    return FileDescriptor(fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+}
+
+bool FileReplacement::IsOpenedAs(int fd) const {
+    struct stat reopened {};
+    struct stat written {};
+    return fstat(fd, &reopened) == 0 && fstat(m_fd, &written) == 0 && SameFile(reopened, written);
+}
+
 bool FileReplacement::Commit() {
     if (m_fd < 0) {
         return false;

@@ -165,9 +165,10 @@ bool ReplaceFileContents(const std::filesystem::path& path, std::string_view byt
 // they come, and Commit flushes it and renames it over the path. Without a successful Commit the
 // sibling is removed and the path keeps what it had. A large file is handed to the disk window by
 // window while it is written, so that Commit waits only for the last window, not the whole file.
-// The temporary is written, read and locked through the one descriptor it was created with
-// (O_EXCL) until it has taken the target's place: nobody can redirect its name to a file of
-// theirs, and a second save of the same file never takes it over. It has the access of the file
+// The temporary is written and locked through the one descriptor it was created with (O_EXCL)
+// until it has taken the target's place, and read back only where its name still leads to that
+// file (OpenToReadBack): nobody can redirect its name to a file of theirs, and a second save of
+// the same file never takes it over. It has the access of the file
 // it is to be from its creation (CreateReplacementSibling), and Commit gives it that access again
 // (the set-id bits a write takes away, a change made meanwhile) before it takes the target's
 // place. Commit reports success only when the target holds this save's file afterwards.
@@ -190,10 +191,18 @@ public:
     // The file system refuses the target's name (ENAMETOOLONG): nothing was written.
     bool NameRefused() const;
     // The temporary's descriptor, for writers that write it themselves (-1 when it is not open):
-    // it is never opened again, by its name or otherwise, so that a file system that lets its
-    // maker write it only through the descriptor made (a share that shows it as another's) is
-    // written all the same.
+    // it is never opened again for writing, by its name or otherwise, so that a file system that
+    // lets its maker write it only through the descriptor made (a share that shows it as
+    // another's) is written all the same.
     int Descriptor() const { return m_fd; }
+    // The temporary as a new reader of it reads it: a new open of its name, made sure to be the
+    // very file written (its device and inode) before a byte is read, so that what a file system
+    // hands the writing descriptor (bytes it keeps from before a writer went back over them) is
+    // never taken for what the file holds. Where no new open can be made (a share that shows the
+    // file as another's and lets its maker use it only through the descriptor made), a duplicate
+    // of that descriptor. -1, errno EAGAIN, where the name leads to another file now; -1 with
+    // errno where neither can be had.
+    FileDescriptor OpenToReadBack() const;
 
 private:
     void Discard();
@@ -202,6 +211,7 @@ private:
     bool StartWriteback();
     bool StillOurs() const;
     bool IsNamedBy(const std::filesystem::path& name) const;
+    bool IsOpenedAs(int fd) const;
 
     std::filesystem::path m_path;
     FileAccess m_access;

@@ -202,9 +202,9 @@ ExportStop StopOf(platform::CompanionSaveStep step) {
 // Writes beside the target and puts the file in its place once the writer succeeded, the file
 // reads back and every IMAGE bitmap is written: the drawing and its pictures are saved as one
 // (platform::SaveWithCompanions). The pictures take names no other file has (or whose file holds
-// the same picture). The file is written and read through the descriptor it was created with,
-// never opened again by its name. The build is let go before the file is read back, so that a
-// large drawing never has two databases in memory.
+// the same picture), with no more access than the file. The file is written through the
+// descriptor it was created with and read back as a new reader of it reads it. The build is let go
+// before the file is read back, so that a large drawing never has two databases in memory.
 int WriteBeside(std::unique_ptr<dwg::CDwgDatabase> database, const ExportRequest& request) {
     const int version = VersionOf(request.typeId);
     BuiltCounts built;

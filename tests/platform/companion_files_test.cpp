@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/file_replacement.h"
@@ -139,6 +141,44 @@ TEST_F(CompanionFilesTest, AFileAndItsCompanionsAreSavedAsOne) {
             EXPECT_EQ(Read("plan_0001.BMP"), "new picture");
         }
         fs::remove_all(m_folder / "plan_0001.BMP");
+    }
+}
+
+// The check reads the written file as a new reader of it does: through a new open of its own,
+// for reading, of the very file written. Where the temporary's name leads to another file by the
+// time of the check, that file is never read, and nothing takes the target's place.
+TEST_F(CompanionFilesTest, TheCheckReadsANewOpenOfTheVeryFileWritten) {
+    for (const bool redirected : {false, true}) {
+        SCOPED_TRACE(redirected ? "the name redirected" : "the name kept");
+        Put("plan.dxf", "old plan");
+        Put("planted", "planted");
+        struct stat written {};
+        const auto write = [&](int fd, CompanionFiles&) {
+            if (!WriteAll(fd, "new plan") || fstat(fd, &written) != 0) {
+                return false;
+            }
+            const fs::path name = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
+            return !redirected || rename((m_folder / "planted").c_str(), name.c_str()) == 0;
+        };
+        std::vector<std::string> read;
+        const auto check = [&](int fd) {
+            struct stat opened {};
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+            EXPECT_TRUE(fstat(fd, &opened) == 0 && SameFile(opened, written));
+            const std::optional<std::vector<uint8_t>> bytes = ReadOpenFile(fd);
+            read.emplace_back(bytes ? std::string(bytes->begin(), bytes->end()) : "");
+            return true;
+        };
+        const CompanionSave saved = SaveWithCompanions(
+            m_folder / "plan.dxf", CompanionFiles::Existing::Replace, write, check);
+        EXPECT_EQ(saved.step,
+                  redirected ? CompanionSaveStep::NotCheckedBack : CompanionSaveStep::Done);
+        EXPECT_EQ(read,
+                  redirected ? std::vector<std::string>{} : std::vector<std::string>{"new plan"});
+        EXPECT_EQ(Read("plan.dxf"), redirected ? "old plan" : "new plan");
+        for (const std::string& name : test_support::NameSet(m_folder)) {
+            fs::remove(m_folder / name);
+        }
     }
 }
 

@@ -188,9 +188,11 @@ TEST_F(FileAccessListsTest, AListThatCannotBeGivenFailsTheSaveRatherThanWidenIt)
 }
 
 // On a volume that gives every file one owner who is not the saving user (FAT and exFAT media
-// mounted for every user), which refuses that user every change of access (EPERM), files are
-// written all the same: private or shared, new or over a file with a list of its own, in folders
-// with and without default lists. They keep the volume's owner and what it gives them.
+// mounted for every user, shares of one shown owner), which refuses that user every change of
+// access (EPERM), files are written all the same: private or shared, new or over a file of no
+// more than a mode, in folders with and without default lists. They keep the volume's owner and
+// what it gives them. A file with a list of its own that the volume shows is never written over
+// without it: it keeps its bytes and its list, and the write fails.
 TEST_F(FileAccessListsTest, FilesAVolumeGivesToItsOwnerAreWrittenWithTheAccessItGives) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "files of another owner than their maker need the administrator to make";
@@ -207,8 +209,13 @@ TEST_F(FileAccessListsTest, FilesAVolumeGivesToItsOwnerAreWrittenWithTheAccessIt
         const fs::path existing = folder.Path() / "existing";
         ASSERT_TRUE(ReplaceFileContents(existing, "old", FileAccess::Shared));
         ASSERT_EQ(chown(existing.c_str(), test_support::VolumeOwner, test_support::VolumeOwner), 0);
-        const bool listed = test_support::SetAccessList(existing, test_support::OwnList);
+        const bool hasList = test_support::SetAccessList(existing, test_support::OwnList);
         const FileAccessRecord before = AccessOf(existing);
+        // A file of no more than a mode, whatever the folder's default list gave it.
+        const fs::path plain = folder.Path() / "plain";
+        ASSERT_TRUE(ReplaceFileContents(plain, "old", FileAccess::Shared));
+        ASSERT_EQ(chown(plain.c_str(), test_support::VolumeOwner, test_support::VolumeOwner), 0);
+        test_support::SetAccessList(plain, "u::rw-,g::r--,o::---");
         EXPECT_EQ(test_support::RunWithout(
                       test_support::GiveFilesToVolumeOwner,
                       [&] {
@@ -216,20 +223,20 @@ TEST_F(FileAccessListsTest, FilesAVolumeGivesToItsOwnerAreWrittenWithTheAccessIt
                                                      FileAccess::Shared) &&
                                  ReplaceFileContents(folder.Path() / "private", "new",
                                                      FileAccess::Private) &&
-                                 ReplaceFileContents(existing, "new", FileAccess::Shared);
+                                 ReplaceFileContents(plain, "new", FileAccess::Shared) &&
+                                 ReplaceFileContents(existing, "new", FileAccess::Shared) !=
+                                     hasList;
                       }),
                   0);
         EXPECT_EQ(test_support::NameSet(folder.Path()),
-                  (std::set<std::string>{"existing", "new", "private"}));
-        for (const char* name : {"new", "private", "existing"}) {
+                  (std::set<std::string>{"existing", "new", "plain", "private"}));
+        for (const char* name : {"new", "private", "plain"}) {
             EXPECT_EQ(ReadText(folder.Path() / name), "new") << name;
             EXPECT_EQ(AccessOf(folder.Path() / name).owner, test_support::VolumeOwner) << name;
         }
-        // The list the new file could not be given is not narrowed to a mode either: the file
-        // keeps what the volume gave it, its maker's alone.
-        if (listed) {
-            EXPECT_NE(AccessOf(existing), before);
-            EXPECT_EQ(AccessOf(existing).mode & 077, 0u);
+        EXPECT_EQ(ReadText(existing), hasList ? "old" : "new");
+        if (hasList) {
+            EXPECT_EQ(AccessOf(existing), before);
         }
     }
 }

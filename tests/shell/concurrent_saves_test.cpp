@@ -608,9 +608,9 @@ TEST_F(ConcurrentSavesTest, ExportsWithPicturesAtOnceEachKeepTheirPictures) {
 }
 
 // Every temporary a save or export makes (the drawing's, the write name's, the picture's) gives
-// nobody more than the file it becomes from its creation on, checked at each call of the save.
-// The file saved keeps the target's mode, 0600 and 0644, with backups and without; a new picture
-// gets what its folder gives a new file.
+// nobody more than the drawing it becomes or goes with from its creation on, checked at each call
+// of the save. The file saved keeps the target's mode, 0600 and 0644, with backups and without,
+// and a new picture gets it too.
 TEST_F(ConcurrentSavesTest, TemporariesAreNoMoreOpenThanTheFilesTheyBecome) {
     int cases = 0;
     for (const DrawingKind& kind : Kinds) {
@@ -650,14 +650,13 @@ TEST_F(ConcurrentSavesTest, TemporariesAreNoMoreOpenThanTheFilesTheyBecome) {
                 }
                 EXPECT_EQ(held.Finish(), SavedAndInPlace);
                 EXPECT_GE(checked, backup ? 2 : 1) << "no temporary was seen";
-                const std::string picture =
-                    platform::ReplacementSiblingPath(target.parent_path() / "plan_0001.BMP");
                 for (const auto& [path, seen] : made) {
-                    const fs::path became =
-                        path.starts_with(picture) ? target.parent_path() / "plan_0001.BMP" : target;
-                    EXPECT_EQ(seen & ~ModeOf(became), 0u) << path;
+                    EXPECT_EQ(seen & ~mode, 0u) << path;
                 }
                 EXPECT_EQ(ModeOf(target), mode);
+                if (kind.kind == SaveKind::Export) {
+                    EXPECT_EQ(ModeOf(target.parent_path() / "plan_0001.BMP"), mode);
+                }
             }
         }
     }

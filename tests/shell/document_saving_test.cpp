@@ -34,7 +34,6 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/long_names.h"
 #include "tests/support/other_user.h"
-#include "tests/support/run_program.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/test_paths.h"
 
@@ -326,15 +325,7 @@ TEST_F(DocumentSavingTest, DxfFromSaveAsAndExportPassesTheEzdxfAudit) {
         m_questions.m_paths = {target};
         ASSERT_TRUE(SaveDocument(*document, kind, m_questions, m_settings));
         const fs::path written = kind == SaveKind::Export ? m_folder / "export.DXF" : target;
-        const test_support::ProgramRun run = test_support::RunProgram(
-            {"/usr/bin/python3", "-c",
-             "import sys, ezdxf\n"
-             "doc = ezdxf.readfile(sys.argv[1])\n"
-             "auditor = doc.audit()\n"
-             "print(len(auditor.errors), len(doc.modelspace().query('LINE')))\n",
-             written.string()});
-        EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_EQ(run.out, "0 5\n");
+        EXPECT_EQ(documents_testing::EzdxfAudit(written), "0 5\n");
         files::UnlockDocumentFile(document->Context().block.state);
     }
 }

@@ -19,6 +19,7 @@
 #include "shell/shell_document.h"
 #include "tests/engine/files/drawing_file_test_support.h"
 #include "tests/shell/shell_documents_test_support.h"
+#include "tests/support/run_program.h"
 
 namespace shell::documents_testing {
 
@@ -26,6 +27,19 @@ namespace shell::documents_testing {
 inline std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the ezdxf audit finds in the DXF file at path: the number of its errors and of the LINEs
+// of its model space ("0 5\n"), or where ezdxf cannot read the file, why.
+inline std::string EzdxfAudit(const fs::path& path) {
+    const test_support::ProgramRun run = test_support::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, ezdxf\n"
+         "doc = ezdxf.readfile(sys.argv[1])\n"
+         "auditor = doc.audit()\n"
+         "print(len(auditor.errors), len(doc.modelspace().query('LINE')))\n",
+         path.string()});
+    return run.status == 0 ? run.out : "not read: " + run.out;
 }
 
 class DocumentSavingTest : public ShellDocumentsFixture {

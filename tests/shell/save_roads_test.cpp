@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "engine/files/document_lock.h"
+#include "engine/files/file_dialog_rules.h"
 #include "engine/files/save_names.h"
 #include "engine/settings/dialog_texts.h"
+#include "tests/exchange/dwg/dwgfile/dwg_corpus_support.h"
 #include "tests/shell/document_saving_test_support.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/fuse_volumes.h"
@@ -349,6 +351,56 @@ std::vector<std::string> HiddenNames(const fs::path& folder) {
         }
     }
     return hidden;
+}
+
+// On a FAT32 volume through the FUSE FAT driver, whose open file can show its writer bytes from
+// before the writer went back over them, the DWG exports of every release and the DXF export are
+// saved with their pictures, under a new name and over the file they wrote, without a message:
+// each opens whole with its picture beside it, nothing hidden is left, LibreDWG reads the DWG
+// files and the DXF file passes the ezdxf audit.
+TEST_F(DocumentSavingTest, EveryExportIsSavedWholeOnAFat32Volume) {
+    const test_support::Fat32Volume volume;
+    if (!volume.Refusal().empty()) {
+        GTEST_SKIP() << volume.Refusal();
+    }
+    const struct {
+        const char* name;
+        const char* file;
+        int dialogType;
+        bool picture; // an R13 file holds none
+    } exports[] = {
+        {"DWG 2000", "plan.dwg", files::ExportDwg2000Type, true},
+        {"DWG R14", "plan.dwg", files::ExportDwgR14Type, true},
+        {"DWG R13", "plan.dwg", files::ExportDwgR13Type, false},
+        {"DXF 2000", "plan.dxf", 0, true},
+    };
+    int cases = 0;
+    for (const auto& e : exports) {
+        const fs::path folder = volume.Path() / ("case" + std::to_string(cases++));
+        ASSERT_TRUE(fs::create_directory(folder));
+        const fs::path target = folder / e.file;
+        for (const int lines : {4, 5}) {
+            SCOPED_TRACE(testing::Message() << e.name << (lines == 4 ? ", new" : ", over it"));
+            std::unique_ptr<Document> document =
+                e.picture ? PicturedDocument(lines, 0x5A) : ModifiedDocument(lines);
+            FakeQuestions questions;
+            questions.m_paths = {target};
+            questions.m_dialogType = e.dialogType;
+            ASSERT_TRUE(SaveDocument(*document, SaveKind::Export, questions, m_settings));
+            files::UnlockDocumentFile(document->Context().block.state);
+            EXPECT_TRUE(questions.m_messages.empty()) << questions.m_messages.front();
+            EXPECT_EQ(ElementsAt(target), lines + (e.picture ? 1 : 0));
+            EXPECT_EQ(fs::exists(folder / "plan_0001.BMP"), e.picture);
+            EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
+            if (e.dialogType != 0) {
+                EXPECT_FALSE(dwg_test::PeerOutput(target).empty())
+                    << "LibreDWG could not read the file";
+            } else {
+                EXPECT_EQ(documents_testing::EzdxfAudit(target),
+                          "0 " + std::to_string(lines) + "\n");
+            }
+        }
+    }
 }
 
 class LongNameSavingTest : public DocumentSavingTest {

@@ -20,9 +20,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/files/document_lock.h"
+#include "engine/files/file_dialog_rules.h"
 #include "engine/model/document_context.h"
 #include "engine/settings/shell_texts.h"
 #include "exchange/bridge/exchange_bridge.h"
@@ -44,9 +46,9 @@ using test_support::AccessOf;
 using test_support::FileAccessRecord;
 
 // A road of the save commands to a file of extension: Save As of the native drawing, with
-// backups kept or not, the DXF 2000 and DWG 2000 exports with a picture beside them, and the
-// export of an NC program; or the DXF R12 export, which the exchange bridge writes for callers
-// other than the save commands.
+// backups kept or not, the DXF 2000 and DWG exports with a picture beside them (R13 has none),
+// and the export of an NC program; or the DXF R12 export, which the exchange bridge writes for
+// callers other than the save commands.
 struct AccessRoad {
     const char* name;
     SaveKind kind;
@@ -54,6 +56,7 @@ struct AccessRoad {
     bool backup;
     const char* picture; // the picture written beside the file, or nullptr
     bool r12 = false;
+    int dialogType = 0; // the type picked in the export dialog, 0 for none
 };
 constexpr AccessRoad AccessRoads[] = {
     {"native save", SaveKind::SaveAs, ".vkt", false, nullptr},
@@ -63,15 +66,24 @@ constexpr AccessRoad AccessRoads[] = {
     {"NC output", SaveKind::Export, ".dat", false, nullptr},
 };
 
-// The roads of the table of places: those of the save commands and the DXF R12 export.
+// The roads of the table of places: those of the save commands, the DWG exports of the older
+// releases and the DXF R12 export.
 constexpr AccessRoad PlaceRoads[] = {
     AccessRoads[0],
     AccessRoads[1],
     {"DXF R12 export", SaveKind::Export, ".dxf", false, nullptr, true},
     AccessRoads[2],
     AccessRoads[3],
+    {"DWG R14 export", SaveKind::Export, ".dwg", false, "plan_0001.BMP", false,
+     files::ExportDwgR14Type},
+    {"DWG R13 export", SaveKind::Export, ".dwg", false, nullptr, false, files::ExportDwgR13Type},
     AccessRoads[4],
 };
+
+// Whether the road writes a drawing the program opens again.
+bool WritesADrawing(const AccessRoad& road) {
+    return std::string_view(road.extension) != ".dat";
+}
 
 std::vector<uint8_t> BytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -114,6 +126,7 @@ protected:
         settings.backup = road.backup;
         FakeQuestions questions;
         questions.m_paths = {Target(road, folder)};
+        questions.m_dialogType = road.dialogType;
         const bool saved = SaveDocument(*document, road.kind, questions, settings);
         files::UnlockDocumentFile(document->Context().block.state);
         return {saved, questions.m_messages};
@@ -298,6 +311,44 @@ TEST_F(SavedFileAccessTest, EveryRoadWritesWhereAccessCannotBeChanged) {
     }
 }
 
+// The picture an export makes beside a drawing it writes over gets the access the drawing ends
+// with, never more, for every class and entry: over a 0640 drawing under umask 022, and over a
+// drawing of mode 0640 alone in a folder whose default list names a writer and a reader, whom the
+// drawing does not let in. Neither they nor anyone else the drawing keeps out reads the picture.
+TEST_F(SavedFileAccessTest, APictureGetsNoMoreAccessThanItsDrawing) {
+    const test_support::ScopedUmask scope(022);
+    const test_support::FolderKind kinds[] = {
+        test_support::FolderKinds[0],
+        {"folder whose default list names a writer and a reader",
+         "u::rwx,u:nobody:rw-,u:54321:r--,g::rwx,m::rwx,o::r-x"},
+    };
+    for (const test_support::FolderKind& kind : kinds) {
+        for (const AccessRoad& road : {AccessRoads[2], AccessRoads[3]}) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << road.name);
+            const fs::path folder = Folder(kind);
+            if (folder.empty()) {
+                GTEST_SKIP() << "the test's file system holds no access lists";
+            }
+            AccessRoad plain = road;
+            plain.picture = nullptr;
+            ASSERT_TRUE(Save(plain, folder));
+            const fs::path target = Target(road, folder);
+            ASSERT_TRUE(kind.list == nullptr
+                            ? chmod(target.c_str(), 0640) == 0
+                            : test_support::SetAccessList(target, "u::rw-,g::r--,o::---"));
+            ASSERT_TRUE(Save(road, folder));
+            const FileAccessRecord drawing = AccessOf(target);
+            const fs::path picture = folder / road.picture;
+            EXPECT_EQ(drawing.mode & 0777, 0640u);
+            EXPECT_EQ(AccessOf(picture), drawing);
+            EXPECT_NE(test_support::ReadsAs(picture, test_support::NobodyUid(), 65534), true);
+            EXPECT_NE(test_support::ReadsAs(picture, test_support::StrangerUid,
+                                            test_support::StrangerUid),
+                      true);
+        }
+    }
+}
+
 // A file with a list of its own that the new file cannot be given (the file system takes modes
 // but no lists) is left as it was on every road: the save fails rather than give the list's mask
 // to the file's group, and leaves nothing beside the file, on the backup road no drawing under its
@@ -413,18 +464,20 @@ TEST_F(SavedFileAccessTest, EveryRoadSaysSoWhereAFilesAccessCannotBeKept) {
 
 // The places a team shares a folder on, for a member who is not the owner the place shows: a share
 // that shows every file as one member's and judges access by modes (bindfs with a forced owner and
-// group, as a CIFS share with a forced owner), the exFAT volume and the SFTP share mounted for
-// every user, and a team folder on the test's own file system, with and without a default list.
-// On each, every road gives its files under a new name what touch gives a file there, and over
-// the files it made (given the team's 0660) what cp leaves, as near the team's mode as the place
-// lets the member give it, and the member may read and write them again; nothing else is left
-// beside them. Under the umask of a team's members (007).
+// group, as a CIFS share with a forced owner), the exFAT volume, the FAT32 volume through the
+// FUSE FAT driver and the SFTP share mounted for every user, and a team folder on the test's own
+// file system, with and without a default list. On each, every road gives its files under a new
+// name what touch gives a file there, and over the files it made (given the team's 0660) what cp
+// leaves, as near the team's mode as the place lets the member give it, and the member may read
+// and write them again; each drawing opens whole with its picture, as any reader opens it, and
+// nothing else is left beside them. Under the umask of a team's members (007).
 TEST_F(SavedFileAccessTest, EveryRoadLeavesAMemberFilesHeMayOpenWhereverHisTeamShares) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a member of a team needs the administrator to become";
     }
     const test_support::TeamShare team;
     const test_support::ExfatVolume exfat;
+    const test_support::Fat32Volume fat;
     const test_support::SftpShare sftp;
     const test_support::FolderForUsers users;
     ASSERT_FALSE(users.Path().empty());
@@ -436,6 +489,7 @@ TEST_F(SavedFileAccessTest, EveryRoadLeavesAMemberFilesHeMayOpenWhereverHisTeamS
     } places[] = {
         {"team share", &team, test_support::StrangerUid, nullptr},
         {"exFAT volume", &exfat, test_support::UnprivilegedUser, nullptr},
+        {"FAT32 volume", &fat, test_support::UnprivilegedUser, nullptr},
         {"SFTP share", &sftp, test_support::UnprivilegedUser, nullptr},
         {"team folder", nullptr, test_support::StrangerUid, nullptr},
         {"team folder with a default list", nullptr, test_support::StrangerUid,
@@ -478,6 +532,9 @@ TEST_F(SavedFileAccessTest, EveryRoadLeavesAMemberFilesHeMayOpenWhereverHisTeamS
                     names.insert("plan.vk~");
                 }
                 EXPECT_EQ(test_support::NameSet(folder), names) << made;
+                if (WritesADrawing(road)) {
+                    EXPECT_EQ(ElementsAt(written.front()), road.picture != nullptr ? 4 : 3) << made;
+                }
             }
         }
     }
@@ -515,6 +572,56 @@ TEST_F(SavedFileAccessTest, AMemberWhoseUmaskTakesTheTeamsWriteAccessIsRefusedOn
         EXPECT_EQ(BytesOf(target), old);
         EXPECT_EQ(AccessOf(target).mode & 0777, 0660u);
         EXPECT_EQ(test_support::NameSet(folder), names);
+    }
+}
+
+// On a share that shows every file as one member's and lets only him change a file's access, a
+// drawing with a list of its own (a named reader) that another member, or that member, saves over
+// keeps its list, and so does its picture; or the save says the file's access cannot be kept and
+// writes nothing: the drawing keeps its bytes and its list, and nothing is left beside it.
+TEST_F(SavedFileAccessTest, OnAShareOfOneOwnerADrawingsOwnListIsKeptOrTheSaveSaysSo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a member of a team needs the administrator to become";
+    }
+    const test_support::TeamShare team;
+    if (!team.Refusal().empty()) {
+        GTEST_SKIP() << team.Refusal();
+    }
+    for (const uid_t saver : {test_support::StrangerUid, test_support::TeamShareOwner}) {
+        for (const AccessRoad& road : AccessRoads) {
+            SCOPED_TRACE(testing::Message() << "saved by " << saver << ", " << road.name);
+            const std::string name = "case" + std::to_string(m_cases++);
+            const fs::path folder = team.Path() / name;
+            ASSERT_TRUE(fs::create_directory(folder));
+            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+            ASSERT_EQ(SavedAsMember(test_support::StrangerUid, road, folder)->substr(0, 5),
+                      "saved");
+            std::vector<FileAccessRecord> before;
+            for (const fs::path& file : Written(road, folder)) {
+                if (!test_support::SetAccessList(team.Underneath() / name / file.filename(),
+                                                 "u::rw-,u:nobody:r--,g::rw-,m::rw-,o::---")) {
+                    GTEST_SKIP() << "the test's file system holds no access lists";
+                }
+                before.push_back(AccessOf(file));
+                ASSERT_FALSE(before.back().list.empty());
+            }
+            const fs::path target = Target(road, folder);
+            const std::vector<uint8_t> old = BytesOf(target);
+            const std::set<std::string> names = test_support::NameSet(folder);
+            const std::optional<std::string> told = SavedAsMember(saver, road, folder);
+            ASSERT_TRUE(told.has_value());
+            if (told->starts_with("saved")) {
+                for (size_t n = 0; n < before.size(); ++n) {
+                    EXPECT_EQ(AccessOf(Written(road, folder)[n]).list, before[n].list);
+                }
+                continue;
+            }
+            EXPECT_EQ(*told, "refused " + target.string() + "\n\n" +
+                                 std::string(settings::ShellText(settings::AccessNotKeptText)));
+            EXPECT_EQ(BytesOf(target), old);
+            EXPECT_EQ(AccessOf(target), before.front());
+            EXPECT_EQ(test_support::NameSet(folder), names);
+        }
     }
 }
 

@@ -3,6 +3,10 @@
 // in a folder under /tmp, unmounted and removed when the scope ends, whatever the test did:
 // - ExfatVolume: an exFAT volume on a loop device, as a team's stick or a shared data partition
 //   is: every file on it shows one owner (the administrator) and mode 0777, whoever made it.
+// - Fat32Volume: a FAT32 volume in an image file through fusefat, the FUSE FAT driver used where
+//   the kernel's is absent: every file shows the administrator as its owner and mode 0700, no
+//   file keeps a mode, no name a second one, and every user may write every file, for the
+//   driver decides alone.
 // - SftpShare: a folder of this machine's shared over SFTP (sshfs, talking to the SFTP server
 //   program directly, without a network), mounted without default_permissions: every file shows
 //   the administrator as its owner and the mode it was made with, and every user may write
@@ -80,6 +84,18 @@ protected:
         return {};
     }
 
+    // An empty image of bytes bytes in the mount's folder for a volume to be made in; empty
+    // where it could not be made.
+    std::filesystem::path MakeImage(off_t bytes) const {
+        const std::filesystem::path image = m_folder / "volume.img";
+        const int fd = open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        const bool sized = fd >= 0 && ftruncate(fd, bytes) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return sized ? image : std::filesystem::path();
+    }
+
     // Runs mount, whose last word is the mount point (the folder's "mounted"), and keeps the
     // point; empty, else refusal.
     std::string MountWith(std::vector<std::string> mount, const std::string& refusal) {
@@ -119,13 +135,8 @@ private:
         if (std::string refusal = MakeFolder("/tmp/corvex_exfat_XXXXXX"); !refusal.empty()) {
             return refusal;
         }
-        const std::filesystem::path image = m_folder / "volume.img";
-        const int fd = open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        const bool sized = fd >= 0 && ftruncate(fd, ImageBytes) == 0;
-        if (fd >= 0) {
-            close(fd);
-        }
-        if (!sized || RunProgram({"/usr/sbin/mkfs.exfat", image.string()}).status != 0) {
+        const std::filesystem::path image = MakeImage(ImageBytes);
+        if (image.empty() || RunProgram({"/usr/sbin/mkfs.exfat", image.string()}).status != 0) {
             return "mkfs.exfat made no volume (tools/install-deps installs exfatprogs)";
         }
         const ProgramRun loop =
@@ -137,6 +148,29 @@ private:
         return MountWith({"/usr/sbin/mount.exfat-fuse", "-o", "allow_other,uid=0,gid=0", m_device},
                          "mount.exfat-fuse did not mount the volume (tools/install-deps "
                          "installs exfat-fuse)");
+    }
+};
+
+class Fat32Volume : public FuseMount {
+public:
+    Fat32Volume() { m_refusal = Mount(); }
+
+private:
+    // The fewest clusters mkfs.vfat makes a FAT32 volume of, and some more.
+    static constexpr off_t ImageBytes = 64 << 20;
+
+    std::string Mount() {
+        if (std::string refusal = MakeFolder("/tmp/corvex_fat_XXXXXX"); !refusal.empty()) {
+            return refusal;
+        }
+        const std::filesystem::path image = MakeImage(ImageBytes);
+        if (image.empty() ||
+            RunProgram({"/usr/sbin/mkfs.vfat", "-F", "32", image.string()}).status != 0) {
+            return "mkfs.vfat made no volume (tools/install-deps installs dosfstools)";
+        }
+        // rw+: the driver writes only when asked to.
+        return MountWith({"/usr/bin/fusefat", "-o", "rw+,allow_other", image.string()},
+                         "fusefat did not mount the volume (tools/install-deps installs fusefat)");
     }
 };
 
