@@ -33,6 +33,7 @@
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/access_lists.h"
+#include "tests/support/btrfs_volume.h"
 #include "tests/support/fuse_volumes.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
@@ -179,26 +180,28 @@ protected:
     }
 
     // HeldSave as a member of the team (TeamFolder), as the team's members save: what they make
-    // is the group's to read and write (umask 007).
+    // is the group's to read and write (umask 007), unless mask says otherwise. team: the team's
+    // group, the member's other group.
     std::function<int()> HeldTeamSave(uid_t user, const DrawingKind& kind, const fs::path& target,
-                                      int lines, const SaveSettings& settings) {
+                                      int lines, const SaveSettings& settings, mode_t mask = 007,
+                                      gid_t team = Team) {
         const std::function<int()> save =
             HeldSave(kind, target, lines, kind.kind == SaveKind::Export, settings);
         return [=] {
-            if (!test_support::BecomeUser(user, {Team})) {
+            if (!test_support::BecomeUser(user, {team})) {
                 return 126;
             }
-            umask(007);
+            umask(mask);
             return save();
         };
     }
 
-    // A folder of the team's in users' folder, as a team keeps its drawings: the group's (setgid),
-    // and no one else's; empty when it cannot be made so.
+    // A folder of the team's in the folder users, as a team keeps its drawings: the group's
+    // (setgid), and no one else's; empty when it cannot be made so.
     // list, when given, is the folder's default access list.
-    static fs::path TeamFolder(const test_support::FolderForUsers& users, const std::string& name,
+    static fs::path TeamFolder(const fs::path& users, const std::string& name,
                                const char* list = nullptr) {
-        const fs::path folder = users.Path() / name;
+        const fs::path folder = users / name;
         std::error_code error;
         fs::create_directory(folder, error);
         if (error || chown(folder.c_str(), 0, Team) != 0 || chmod(folder.c_str(), 02770) != 0 ||
@@ -469,7 +472,7 @@ TEST_F(ConcurrentSavesTest, TwoUsersOfATeamFolderTakeTurnsOnEveryFileSystem) {
                     settings.backup = backup;
                     for (size_t first = 0; first < (backup ? 3u : 2u); ++first) {
                         const fs::path folder =
-                            TeamFolder(users, "case" + std::to_string(cases++), list);
+                            TeamFolder(users.Path(), "case" + std::to_string(cases++), list);
                         if (folder.empty() && list != nullptr) {
                             continue; // the file system holds no access lists
                         }
@@ -518,7 +521,7 @@ TEST_F(ConcurrentSavesTest, ALockNameAKilledSaveOfOneUserLeftIsTakenAndRemovedBy
     int cases = 0;
     for (const DrawingKind& kind : Kinds) {
         SCOPED_TRACE(kind.name);
-        const fs::path folder = TeamFolder(users, "case" + std::to_string(cases++));
+        const fs::path folder = TeamFolder(users.Path(), "case" + std::to_string(cases++));
         ASSERT_FALSE(folder.empty());
         const fs::path target = folder / (std::string("plan") + kind.extension);
         const fs::path lockName = platform::SaveLockPath(target);
@@ -774,7 +777,7 @@ TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseN
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << system.name << ", " << c.placed.name << (c.held ? ", held" : ""));
-            const fs::path folder = TeamFolder(users, "case" + std::to_string(n++));
+            const fs::path folder = TeamFolder(users.Path(), "case" + std::to_string(n++));
             ASSERT_FALSE(folder.empty());
             const fs::path target = folder / (std::string("plan") + kind.extension);
             const fs::path lockName = platform::SaveLockPath(target);
@@ -824,7 +827,7 @@ TEST_F(ConcurrentSavesTest, ASaveNeverTakesOverALockNameAnotherSaveTookSinceItLo
         GTEST_SKIP() << "a second user needs the administrator to become";
     }
     const test_support::FolderForUsers users;
-    const fs::path folder = TeamFolder(users, "team");
+    const fs::path folder = TeamFolder(users.Path(), "team");
     ASSERT_FALSE(folder.empty());
     const DrawingKind& kind = Kinds[0];
     const fs::path target = folder / (std::string("plan") + kind.extension);
@@ -1121,7 +1124,7 @@ TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSe
     const DrawingKind& kind = Kinds[0];
     for (const bool thirdMembersFile : {false, true}) {
         SCOPED_TRACE(thirdMembersFile ? "a third member's file, held" : "another save's hold");
-        const fs::path folder = TeamFolder(users, thirdMembersFile ? "file" : "save");
+        const fs::path folder = TeamFolder(users.Path(), thirdMembersFile ? "file" : "save");
         ASSERT_FALSE(folder.empty());
         const fs::path target = folder / (std::string("plan") + kind.extension);
         const fs::path lockName = platform::SaveLockPath(target);
@@ -1150,6 +1153,217 @@ TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSe
         if (other) {
             EXPECT_EQ(other->Finish(), SavedAndInPlace);
         }
+    }
+}
+
+// Whether call is a step of a save's change of what is under the lock name: a file made, locked
+// or given its access beside it, or names exchanged, moved or linked to or from it.
+bool IsLockStep(const fs::path& lockName, const HeldCall& call) {
+    const auto ofLock = [&](const std::string& path) {
+        return path == lockName.string() || path.starts_with(lockName.string() + ".");
+    };
+    return ofLock(call.from) || ofLock(call.to);
+}
+
+// Where a held save stands towards the lock of target, as its calls tell it.
+struct LockTrack {
+    int steps = 0;       // its lock steps so far
+    bool inside = false; // it has begun writing, and not yet taken the name out
+};
+
+// What is under the lock name before two saves held at each of their lock steps come, and
+// the members whose saves come, first and second.
+struct LockNameStart {
+    const char* name;
+    uid_t owner; // of the file there
+    mode_t mode; // its mode, of the team's group
+    uid_t first;
+    uid_t second;
+};
+
+// Two members' saves of one drawing, each of which changes what is under its lock name (takes
+// over a file it cannot open, renews a file it opened and locked, makes the name, removes it as
+// it ends), held at each pair of their lock steps: the first stands at its i-th step while the
+// second runs to its j-th (or to where it waits for the first), then the first ends, then the
+// second. Never are both writing at once, both save, and no name is left beside the drawing but
+// hidden ones with random characters, which the abandoned-file sweep removes.
+TEST_F(ConcurrentSavesTest, ChangesOfTheLockNameByTwoSavesNeverLetBothIn) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    constexpr uid_t ThirdMember = 4244;
+    // A member's file of mode 0600 (an earlier version's, or a name a killed save left under
+    // umask 077): its owner renews it, the other member takes it over; a third member's is taken
+    // over by both; one of the team's, 0660, is renewed by both.
+    const LockNameStart starts[] = {
+        {"takeover against takeover", ThirdMember, 0600, FirstMember, SecondMember},
+        {"renewal against takeover", FirstMember, 0600, FirstMember, SecondMember},
+        {"takeover against renewal", FirstMember, 0600, SecondMember, FirstMember},
+        {"renewal against renewal", FirstMember, 0660, FirstMember, SecondMember},
+    };
+    // More than the steps of a save's change of the name and of its removal.
+    constexpr int MaxSteps = 12;
+    // A save that makes no call for this long waits for the other.
+    constexpr std::chrono::milliseconds Waiting{150};
+    const test_support::FolderForUsers users;
+    const DrawingKind& kind = Kinds[0];
+    int n = 0;
+    for (const LockNameStart& start : starts) {
+        bool firstCame = true;
+        for (int i = 1; i <= MaxSteps && firstCame; ++i) {
+            bool secondCame = true;
+            for (int j = 1; j <= MaxSteps && secondCame; ++j) {
+                SCOPED_TRACE(testing::Message() << start.name << ", the first held at its step "
+                                                << i << ", the second at its step " << j);
+                const fs::path folder = TeamFolder(users.Path(), "case" + std::to_string(n++));
+                ASSERT_FALSE(folder.empty());
+                const fs::path target = folder / (std::string("plan") + kind.extension);
+                const fs::path lockName = platform::SaveLockPath(target);
+                PutTeamDrawing(kind, target);
+                std::ofstream(lockName).close();
+                ASSERT_EQ(chown(lockName.c_str(), start.owner, Team), 0);
+                ASSERT_EQ(chmod(lockName.c_str(), start.mode), 0);
+
+                LockTrack first;
+                LockTrack second;
+                int overlaps = 0;
+                const auto planning = HoldPoints(target, false)[0].at;
+                const auto follow = [&](LockTrack& own, const LockTrack& other, int stop) {
+                    return [&, stop](const HeldCall& call) {
+                        if (planning(call) && !own.inside) {
+                            overlaps += other.inside ? 1 : 0;
+                            own.inside = true;
+                        }
+                        const bool stops = IsLockStep(lockName, call) && ++own.steps == stop;
+                        // Let go as it takes the name out at its end, it has left the lock.
+                        if (!stops && call.kind == HeldCall::Kind::Rename &&
+                            call.from == lockName.string()) {
+                            own.inside = false;
+                        }
+                        return stops;
+                    };
+                };
+                HeldChild one(HeldTeamSave(start.first, kind, target, HeldLines, {}));
+                firstCame = one.RunUntil(follow(first, second, i)).has_value();
+                HeldChild other(HeldTeamSave(start.second, kind, target, OtherLines, {}));
+                secondCame = other.RunUntil(follow(second, first, j), Waiting).has_value();
+                one.RunUntil(follow(first, second, 0));
+                EXPECT_EQ(one.Finish(), SavedAndInPlace);
+                first.inside = false;
+                other.RunUntil(follow(second, first, 0));
+                EXPECT_EQ(other.Finish(), SavedAndInPlace);
+
+                EXPECT_EQ(overlaps, 0) << "both saves were writing at once";
+                EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+                for (const std::string& name : HiddenNames(folder)) {
+                    EXPECT_TRUE(platform::IsUniqueName(name, lockName.filename().string() + "."))
+                        << name;
+                }
+            }
+        }
+    }
+}
+
+// On a btrfs subvolume, whose files the machine's list of locks names by the device of the whole
+// file system and not by the subvolume's that stat gives, the list shows no lock of a save's, its
+// own neither: beside a third member's file of mode 0600 under the lock name, held with flock or
+// not, and beside another member's save that holds the lock (its name made under umask 077), a
+// member's save waits and is refused, the drawing as it was and the name kept; the holding save
+// then saves.
+TEST_F(ConcurrentSavesTest, OnABtrfsSubvolumeWhatTheListOfLocksCannotShowIsHeld) {
+    const test_support::BtrfsVolume volume;
+    if (!volume.Refusal().empty()) {
+        GTEST_SKIP() << volume.Refusal();
+    }
+    enum class Holder { ThirdMembersFile, ThirdMembersHeldFile, Save };
+    const std::pair<const char*, Holder> cases[] = {
+        {"a third member's file", Holder::ThirdMembersFile},
+        {"a third member's file, held", Holder::ThirdMembersHeldFile},
+        {"another member's save", Holder::Save},
+    };
+    const DrawingKind& kind = Kinds[0];
+    for (const auto& [name, holder] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path folder = TeamFolder(volume.Subvolume(), name);
+        ASSERT_FALSE(folder.empty());
+        const fs::path target = folder / (std::string("plan") + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        PutTeamDrawing(kind, target);
+        const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+        std::optional<HeldChild> other;
+        platform::FileDescriptor outside;
+        if (holder == Holder::Save) {
+            other.emplace(HeldTeamSave(SecondMember, kind, target, OtherLines, {}, 077));
+            ASSERT_TRUE(other->RunUntil(HoldPoints(target, false)[0].at))
+                << "the other save never came past its lock";
+        } else {
+            ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
+        }
+        if (holder == Holder::ThirdMembersHeldFile) {
+            outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(flock(outside.Get(), LOCK_EX | LOCK_NB), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(lockName.c_str(), &before), 0);
+
+        HeldChild refused(HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried()));
+        EXPECT_EQ(refused.Finish(), RefusedWhileHeld);
+        EXPECT_EQ(files::testing::ReadBytes(target), old);
+        EXPECT_TRUE(platform::NamesFile(lockName, before)) << "the name was not kept";
+        if (other) {
+            EXPECT_EQ(other->Finish(), SavedAndInPlace);
+            EXPECT_EQ(ElementsAt(target), OtherLines);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+        }
+    }
+}
+
+// A member's save of a drawing killed while it holds the lock leaves the lock name with the
+// access it was made with, which every member who may save the drawing may open: the next save
+// of another member, and the maker's own, are both saved, and the name is gone. On a team share
+// that shows every file as one member's and refuses the others any change of access (a new
+// drawing), and on one that shows each file's own owner and group but judges access by modes
+// alone, in a folder without the set-group-id bit, by members of the team by a supplementary
+// group only (a drawing of the team's).
+TEST_F(ConcurrentSavesTest, AKilledSavesLockNameOnATeamShareStopsNoMember) {
+    struct Case {
+        const char* name;
+        bool forced;   // every file shown as the share's owner's and group's
+        bool existing; // the drawing exists, the team's
+    };
+    const Case cases[] = {
+        {"one owner shown, a new drawing", true, false},
+        {"owners shown, a team's drawing, no set-group-id folder", false, true},
+    };
+    const DrawingKind& kind = Kinds[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_support::TeamShare share({}, c.forced);
+        if (!share.Refusal().empty()) {
+            GTEST_SKIP() << share.Refusal();
+        }
+        const fs::path underneath = share.Underneath() / "team";
+        ASSERT_EQ(mkdir(underneath.c_str(), 0770), 0);
+        ASSERT_EQ(chown(underneath.c_str(), 0, Team), 0);
+        ASSERT_EQ(chmod(underneath.c_str(), 0770), 0);
+        const fs::path target = share.Path() / "team" / (std::string("plan") + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        if (c.existing) {
+            PutOldDrawing(kind, target, 0660);
+            ASSERT_EQ(chown((underneath / target.filename()).c_str(), FirstMember, Team), 0);
+        }
+        const gid_t team = c.forced ? test_support::TeamShareGroup : Team;
+        const std::function<int()> killed =
+            HeldTeamSave(FirstMember, kind, target, HeldLines, SaveSettings{}, 007, team);
+        ASSERT_TRUE(test_support::KilledWhenReplacing([&] { killed(); }));
+        ASSERT_TRUE(fs::exists(fs::symlink_status(lockName))) << "the killed save left no name";
+
+        HeldChild other(
+            HeldTeamSave(SecondMember, kind, target, OtherLines, Hurried(), 007, team));
+        EXPECT_EQ(other.Finish(), SavedAndInPlace);
+        HeldChild maker(HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried(), 007, team));
+        EXPECT_EQ(maker.Finish(), SavedAndInPlace);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
     }
 }
 

@@ -484,11 +484,14 @@ public:
     HeldChild& operator=(const HeldChild&) = delete;
 
     // Lets the child's calls go on until one that stop picks out, which then stands still until
-    // the next RunUntil or Finish. nullopt when the child ended first.
-    std::optional<HeldCall> RunUntil(const std::function<bool(const HeldCall&)>& stop) {
+    // the next RunUntil or Finish. nullopt when the child ended first, or where quiet is given,
+    // made no call for that long (it then stands still at its next call: waiting for something,
+    // as a save waits for a lock another holds).
+    std::optional<HeldCall> RunUntil(const std::function<bool(const HeldCall&)>& stop,
+                                     std::optional<std::chrono::milliseconds> quiet = {}) {
         LetGo();
         seccomp_notif request{};
-        while (Receive(request)) {
+        while (Receive(request, quiet)) {
             const HeldCall call = detail::DescribeCall(request);
             m_held = request.id;
             if (stop(call)) {
@@ -516,15 +519,16 @@ public:
     }
 
 private:
-    // Waits for the child's next call; false once the child has ended (or stood still for longer
-    // than any save takes, when it is killed).
-    bool Receive(seccomp_notif& request) {
+    // Waits for the child's next call; false once the child has ended, made none for quiet, or
+    // stood still for longer than any save takes, when it is killed.
+    bool Receive(seccomp_notif& request, std::optional<std::chrono::milliseconds> quiet) {
         if (m_listener < 0) {
             return false;
         }
         pollfd waiting{m_listener, POLLIN, 0};
-        if (poll(&waiting, 1, 120'000) != 1 || (waiting.revents & POLLIN) == 0) {
-            if (waiting.revents == 0) {
+        const int wait = quiet ? static_cast<int>(quiet->count()) : 120'000;
+        if (poll(&waiting, 1, wait) != 1 || (waiting.revents & POLLIN) == 0) {
+            if (waiting.revents == 0 && !quiet) {
                 kill(m_child, SIGKILL);
             }
             return false;
