@@ -44,9 +44,9 @@ constexpr long LustreMagic = 0x0BD00BD0;
 constexpr long GpfsMagic = 0x47504653;
 constexpr long BeegfsMagic = 0x19830326;
 constexpr long SharedFileSystems[] = {
-    NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CifsMagic,  Smb2Magic,   CODA_SUPER_MAGIC,
-    AFS_SUPER_MAGIC, AFS_FS_MAGIC,    CephMagic,  V9FS_MAGIC,  Gfs2Magic,
-    Ocfs2Magic,      LustreMagic,     GpfsMagic,  BeegfsMagic,
+    NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CifsMagic, Smb2Magic,   CODA_SUPER_MAGIC,
+    AFS_SUPER_MAGIC, AFS_FS_MAGIC,    CephMagic, V9FS_MAGIC,  Gfs2Magic,
+    Ocfs2Magic,      LustreMagic,     GpfsMagic, BeegfsMagic,
 };
 // A save that took something out of the lock name and has to give it back waits for another
 // save's change of the name in between to be undone, trying this many times at this pause.
@@ -132,8 +132,8 @@ struct OwnFile {
 
 // An OwnFile of mode; fd is -1, with errno, where none could be made and held.
 OwnFile MakeOwnFile(const std::filesystem::path& lockName, mode_t mode) {
-    const CreatedFile made = CreateUniqueFile(FolderOf(lockName).string(),
-                                              lockName.filename().string() + ".", "", mode);
+    const CreatedFile made =
+        CreateUniqueFile(FolderOf(lockName).string(), lockName.filename().string() + ".", "", mode);
     OwnFile own{FileDescriptor(made.fd), made.path};
     if (own.fd.Get() >= 0 &&
         (flock(own.fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(own.fd.Get(), &own.file) != 0)) {
@@ -193,8 +193,7 @@ void PutBack(const std::filesystem::path& lockName, const OwnFile& own) {
 // that holds a lock removes the name, and only its own lock file (RemoveOwnName). fd holds the
 // name when Held. Where names cannot be exchanged, nothing is changed.
 template <typename Judge>
-Attempt ExchangeName(LockSearch& search, const struct stat& was, Judge judge,
-                     FileDescriptor& fd) {
+Attempt ExchangeName(LockSearch& search, const struct stat& was, Judge judge, FileDescriptor& fd) {
     OwnFile own = MakeLockFile(search);
     if (own.fd.Get() < 0) {
         return Attempt::Busy;
@@ -226,8 +225,8 @@ Attempt ExchangeName(LockSearch& search, const struct stat& was, Judge judge,
 // save put there since this save looked) goes back while the name is free, and else goes. True
 // where was was removed.
 bool TakeOut(const std::filesystem::path& lockName, const struct stat& was) {
-    const CreatedFile place = CreateUniqueFile(FolderOf(lockName).string(),
-                                               lockName.filename().string() + ".", "", 0600);
+    const CreatedFile place =
+        CreateUniqueFile(FolderOf(lockName).string(), lockName.filename().string() + ".", "", 0600);
     const FileDescriptor placeFd(place.fd);
     if (place.fd < 0) {
         return false;
@@ -427,8 +426,8 @@ Attempt MakeName(LockSearch& search, FileDescriptor& fd) {
     if (own.fd.Get() < 0) {
         return errno == EINTR || errno == EWOULDBLOCK ? Attempt::Renew : Attempt::Unavailable;
     }
-    const bool renamed = renameat2(AT_FDCWD, own.path.c_str(), AT_FDCWD, search.path.c_str(),
-                                   RENAME_NOREPLACE) == 0;
+    const bool renamed =
+        renameat2(AT_FDCWD, own.path.c_str(), AT_FDCWD, search.path.c_str(), RENAME_NOREPLACE) == 0;
     const bool placed =
         renamed || (RenameKindMissing(errno) && link(own.path.c_str(), search.path.c_str()) == 0);
     const int error = errno;
@@ -480,7 +479,7 @@ Attempt TryName(LockSearch& search, FileDescriptor& fd) {
         }
     }
     const Attempt locked = LockName(search.path, fd.Get());
-    return locked == Attempt::Held ? RenewName(search, fd)
+    return locked == Attempt::Held   ? RenewName(search, fd)
            : locked == Attempt::Busy ? MeetHeldName(search, fd)
                                      : locked;
 }

@@ -237,6 +237,17 @@ protected:
         return settings;
     }
 
+    // What holds the lock name of a team's drawing beside a member's save, where the machine's
+    // list of locks may not show it: a third member's file of mode 0600 under the name, held with
+    // flock from outside or not held, or the second member's save standing inside its lock (its
+    // name made under umask mask).
+    enum class LockHolder { ThirdMembersFile, ThirdMembersHeldFile, Save };
+    struct HeldLockName {
+        std::optional<HeldChild> save;
+        platform::FileDescriptor outside;
+    };
+    void HoldLockName(LockHolder holder, const fs::path& target, mode_t mask, HeldLockName& held);
+
     static constexpr gid_t Team = 4242;
     static constexpr uid_t FirstMember = test_support::UnprivilegedUser;
     static constexpr uid_t SecondMember = 4243;
@@ -711,6 +722,22 @@ bool PlaceAsThirdMember(gid_t team, const PlacedName& placed, const fs::path& lo
            }) == "placed";
 }
 
+void ConcurrentSavesTest::HoldLockName(LockHolder holder, const fs::path& target, mode_t mask,
+                                       HeldLockName& held) {
+    const fs::path lockName = platform::SaveLockPath(target);
+    if (holder == LockHolder::Save) {
+        held.save.emplace(HeldTeamSave(SecondMember, Kinds[0], target, OtherLines, {}, mask));
+        ASSERT_TRUE(held.save->RunUntil(HoldPoints(target, false)[0].at))
+            << "the other save never came past its lock";
+        return;
+    }
+    ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
+    if (holder == LockHolder::ThirdMembersHeldFile) {
+        held.outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(flock(held.outside.Get(), LOCK_EX | LOCK_NB), 0);
+    }
+}
+
 // The kind of what is under a name (not followed), 0 when nothing is.
 mode_t KindOf(const fs::path& path) {
     struct stat info {};
@@ -1130,17 +1157,10 @@ TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSe
         const fs::path lockName = platform::SaveLockPath(target);
         PutTeamDrawing(kind, target);
         const std::vector<uint8_t> old = files::testing::ReadBytes(target);
-        std::optional<HeldChild> other;
-        platform::FileDescriptor outside;
-        if (thirdMembersFile) {
-            ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
-            outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
-            ASSERT_EQ(flock(outside.Get(), LOCK_EX | LOCK_NB), 0);
-        } else {
-            other.emplace(HeldTeamSave(SecondMember, kind, target, OtherLines, {}));
-            ASSERT_TRUE(other->RunUntil(HoldPoints(target, false)[0].at))
-                << "the other save never came past its lock";
-        }
+        HeldLockName held;
+        ASSERT_NO_FATAL_FAILURE(
+            HoldLockName(thirdMembersFile ? LockHolder::ThirdMembersHeldFile : LockHolder::Save,
+                         target, 007, held));
 
         const test_support::NamespaceRun run = test_support::RunInOwnPidNamespace(
             HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried()));
@@ -1150,25 +1170,29 @@ TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSe
         EXPECT_EQ(run.result, std::optional<int>(RefusedWhileHeld));
         EXPECT_EQ(files::testing::ReadBytes(target), old);
         EXPECT_TRUE(fs::exists(lockName));
-        if (other) {
-            EXPECT_EQ(other->Finish(), SavedAndInPlace);
+        if (held.save) {
+            EXPECT_EQ(held.save->Finish(), SavedAndInPlace);
         }
     }
 }
 
-// Whether call is a step of a save's change of what is under the lock name: a file made, locked
-// or given its access beside it, or names exchanged, moved or linked to or from it.
+// Whether call is a step of a save's change of what is under the lock name: a file made beside
+// it, names exchanged, moved or linked to or from it, or the name's own file locked.
 bool IsLockStep(const fs::path& lockName, const HeldCall& call) {
     const auto ofLock = [&](const std::string& path) {
         return path == lockName.string() || path.starts_with(lockName.string() + ".");
     };
+    if (call.kind == HeldCall::Kind::ModeChange || call.kind == HeldCall::Kind::Lock) {
+        return call.from == lockName.string();
+    }
     return ofLock(call.from) || ofLock(call.to);
 }
 
 // Where a held save stands towards the lock of target, as its calls tell it.
 struct LockTrack {
-    int steps = 0;       // its lock steps so far
-    bool inside = false; // it has begun writing, and not yet taken the name out
+    int steps = 0;        // its lock steps so far
+    bool inside = false;  // it has begun writing, and not yet taken the name out
+    bool leaving = false; // it stands still as it is to take the name out
 };
 
 // What is under the lock name before two saves held at each of their lock steps come, and
@@ -1201,8 +1225,9 @@ TEST_F(ConcurrentSavesTest, ChangesOfTheLockNameByTwoSavesNeverLetBothIn) {
         {"takeover against renewal", FirstMember, 0600, SecondMember, FirstMember},
         {"renewal against renewal", FirstMember, 0660, FirstMember, SecondMember},
     };
-    // More than the steps of a save's change of the name and of its removal.
-    constexpr int MaxSteps = 12;
+    // More than the steps of a save's change of the name and of its removal (a lock file made
+    // and exchanged in, or the name locked, then a place made and the name taken out to it).
+    constexpr int MaxSteps = 8;
     // A save that makes no call for this long waits for the other.
     constexpr std::chrono::milliseconds Waiting{150};
     const test_support::FolderForUsers users;
@@ -1228,18 +1253,25 @@ TEST_F(ConcurrentSavesTest, ChangesOfTheLockNameByTwoSavesNeverLetBothIn) {
                 LockTrack second;
                 int overlaps = 0;
                 const auto planning = HoldPoints(target, false)[0].at;
+                // Follows own's calls; stops at its stop-th lock step, or where stop is 0, at the
+                // lock name's flock of a try after the first (the save waits for the other).
                 const auto follow = [&](LockTrack& own, const LockTrack& other, int stop) {
-                    return [&, stop](const HeldCall& call) {
+                    return [&, stop, asked = false](const HeldCall& call) mutable {
                         if (planning(call) && !own.inside) {
                             overlaps += other.inside ? 1 : 0;
                             own.inside = true;
                         }
-                        const bool stops = IsLockStep(lockName, call) && ++own.steps == stop;
+                        const bool step = IsLockStep(lockName, call);
+                        const bool ask =
+                            call.kind == HeldCall::Kind::Lock && call.from == lockName.string();
+                        own.steps += step ? 1 : 0;
+                        const bool stops = stop > 0 ? step && own.steps == stop : ask && asked;
+                        asked = asked || ask;
                         // Let go as it takes the name out at its end, it has left the lock.
-                        if (!stops && call.kind == HeldCall::Kind::Rename &&
-                            call.from == lockName.string()) {
-                            own.inside = false;
-                        }
+                        const bool out =
+                            call.kind == HeldCall::Kind::Rename && call.from == lockName.string();
+                        own.inside = own.inside && !(out && !stops);
+                        own.leaving = out && stops;
                         return stops;
                     };
                 };
@@ -1247,10 +1279,16 @@ TEST_F(ConcurrentSavesTest, ChangesOfTheLockNameByTwoSavesNeverLetBothIn) {
                 firstCame = one.RunUntil(follow(first, second, i)).has_value();
                 HeldChild other(HeldTeamSave(start.second, kind, target, OtherLines, {}));
                 secondCame = other.RunUntil(follow(second, first, j), Waiting).has_value();
-                one.RunUntil(follow(first, second, 0));
+                // Each in turn until it waits for the other or ends.
+                for (int turn = 0; turn < 400 && !(one.Ended() && other.Ended()); ++turn) {
+                    HeldChild& save = turn % 2 == 0 ? one : other;
+                    if (!save.Ended()) {
+                        LockTrack& track = turn % 2 == 0 ? first : second;
+                        track.inside = track.inside && !track.leaving;
+                        save.RunUntil(follow(track, turn % 2 == 0 ? second : first, 0), Waiting);
+                    }
+                }
                 EXPECT_EQ(one.Finish(), SavedAndInPlace);
-                first.inside = false;
-                other.RunUntil(follow(second, first, 0));
                 EXPECT_EQ(other.Finish(), SavedAndInPlace);
 
                 EXPECT_EQ(overlaps, 0) << "both saves were writing at once";
@@ -1275,11 +1313,10 @@ TEST_F(ConcurrentSavesTest, OnABtrfsSubvolumeWhatTheListOfLocksCannotShowIsHeld)
     if (!volume.Refusal().empty()) {
         GTEST_SKIP() << volume.Refusal();
     }
-    enum class Holder { ThirdMembersFile, ThirdMembersHeldFile, Save };
-    const std::pair<const char*, Holder> cases[] = {
-        {"a third member's file", Holder::ThirdMembersFile},
-        {"a third member's file, held", Holder::ThirdMembersHeldFile},
-        {"another member's save", Holder::Save},
+    const std::pair<const char*, LockHolder> cases[] = {
+        {"a third member's file", LockHolder::ThirdMembersFile},
+        {"a third member's file, held", LockHolder::ThirdMembersHeldFile},
+        {"another member's save", LockHolder::Save},
     };
     const DrawingKind& kind = Kinds[0];
     for (const auto& [name, holder] : cases) {
@@ -1290,19 +1327,8 @@ TEST_F(ConcurrentSavesTest, OnABtrfsSubvolumeWhatTheListOfLocksCannotShowIsHeld)
         const fs::path lockName = platform::SaveLockPath(target);
         PutTeamDrawing(kind, target);
         const std::vector<uint8_t> old = files::testing::ReadBytes(target);
-        std::optional<HeldChild> other;
-        platform::FileDescriptor outside;
-        if (holder == Holder::Save) {
-            other.emplace(HeldTeamSave(SecondMember, kind, target, OtherLines, {}, 077));
-            ASSERT_TRUE(other->RunUntil(HoldPoints(target, false)[0].at))
-                << "the other save never came past its lock";
-        } else {
-            ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
-        }
-        if (holder == Holder::ThirdMembersHeldFile) {
-            outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
-            ASSERT_EQ(flock(outside.Get(), LOCK_EX | LOCK_NB), 0);
-        }
+        HeldLockName held;
+        ASSERT_NO_FATAL_FAILURE(HoldLockName(holder, target, 077, held));
         struct stat before {};
         ASSERT_EQ(lstat(lockName.c_str(), &before), 0);
 
@@ -1310,8 +1336,8 @@ TEST_F(ConcurrentSavesTest, OnABtrfsSubvolumeWhatTheListOfLocksCannotShowIsHeld)
         EXPECT_EQ(refused.Finish(), RefusedWhileHeld);
         EXPECT_EQ(files::testing::ReadBytes(target), old);
         EXPECT_TRUE(platform::NamesFile(lockName, before)) << "the name was not kept";
-        if (other) {
-            EXPECT_EQ(other->Finish(), SavedAndInPlace);
+        if (held.save) {
+            EXPECT_EQ(held.save->Finish(), SavedAndInPlace);
             EXPECT_EQ(ElementsAt(target), OtherLines);
             EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
         }
@@ -1358,8 +1384,7 @@ TEST_F(ConcurrentSavesTest, AKilledSavesLockNameOnATeamShareStopsNoMember) {
         ASSERT_TRUE(test_support::KilledWhenReplacing([&] { killed(); }));
         ASSERT_TRUE(fs::exists(fs::symlink_status(lockName))) << "the killed save left no name";
 
-        HeldChild other(
-            HeldTeamSave(SecondMember, kind, target, OtherLines, Hurried(), 007, team));
+        HeldChild other(HeldTeamSave(SecondMember, kind, target, OtherLines, Hurried(), 007, team));
         EXPECT_EQ(other.Finish(), SavedAndInPlace);
         HeldChild maker(HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried(), 007, team));
         EXPECT_EQ(maker.Finish(), SavedAndInPlace);

@@ -502,6 +502,9 @@ public:
         return std::nullopt;
     }
 
+    // Whether the child has ended (seen by RunUntil).
+    bool Ended() const { return m_ended; }
+
     // Lets the child run to its end; its exit status, or -1 when it did not exit by itself.
     int Finish() {
         if (m_child <= 0) {
@@ -528,6 +531,7 @@ private:
         pollfd waiting{m_listener, POLLIN, 0};
         const int wait = quiet ? static_cast<int>(quiet->count()) : 120'000;
         if (poll(&waiting, 1, wait) != 1 || (waiting.revents & POLLIN) == 0) {
+            m_ended = waiting.revents != 0 || !quiet;
             if (waiting.revents == 0 && !quiet) {
                 kill(m_child, SIGKILL);
             }
@@ -551,6 +555,7 @@ private:
     pid_t m_child = -1;
     int m_listener = -1;
     std::optional<uint64_t> m_held;
+    bool m_ended = false;
 };
 
 } // namespace test_support
