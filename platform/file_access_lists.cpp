@@ -341,6 +341,17 @@ AccessList NewFileListOf(const std::filesystem::path& folder) {
     return list;
 }
 
+// Whether this process may give a file of its own the group group: it is one of its groups.
+bool MayGiveGroup(gid_t group) {
+    if (group == getegid() || geteuid() == 0) {
+        return true;
+    }
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(
+        std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
 bool InGroup(const FileUser& user, gid_t group) {
     return user.gid == group ||
            std::find(user.groups.begin(), user.groups.end(), group) != user.groups.end();
@@ -423,13 +434,15 @@ mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind) {
 
 mode_t LockCreationMode(const std::filesystem::path& target) {
     struct stat file {};
-    const AccessList list = stat(target.c_str(), &file) == 0 ? ListOf(target, file) : nullptr;
+    const bool exists = stat(target.c_str(), &file) == 0;
+    // A new target gets what a new file of its folder gets, of the group a new file gets there.
+    const AccessList list = exists ? ListOf(target, file) : NewFileListOf(FolderOf(target));
     if (!list) {
-        // What a new file of the folder gives is known only once a file is made there.
         return OwnerOnly;
     }
     const mode_t mode = NarrowestMode(list.get());
-    const mode_t group = NewFileGroup(FolderOf(target)) == file.st_gid ? LockBits(mode >> 3) : 0;
+    const bool groupKept = !exists || NewFileGetsGroup(FolderOf(target), file.st_gid);
+    const mode_t group = groupKept ? LockBits(mode >> 3) : 0;
     return ReadWrite << 6 | group << 3 | LockBits(mode);
 }
 
@@ -479,6 +492,11 @@ bool GiveLockAccess(int fd, const std::filesystem::path& target) {
     }
     AccessList source;
     if (stat(target.c_str(), &file) == 0) {
+        // The target's own group, where its maker may give it.
+        if (lock.st_gid != file.st_gid && MayGiveGroup(file.st_gid) &&
+            fchown(fd, static_cast<uid_t>(-1), file.st_gid) == 0 && fstat(fd, &lock) != 0) {
+            return false;
+        }
         source = ListOf(target, file);
     } else {
         // A new file of the folder is the maker's, of the group the name has too.

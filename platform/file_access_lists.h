@@ -30,8 +30,11 @@ inline constexpr std::string_view AccessProbePrefix = ".corvex-access.";
 mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind);
 
 // The mode the lock name of target (SaveLock) is created with: read and write for the classes
-// that may write target as CreationMode's mode gives it (the maker's own class always), nothing
-// for the others, so that it never gives more than GiveLockAccess then gives it.
+// that may write target as its list gives it, or where no file is there, for those a new file of
+// its folder gives write (the umask or the folder's default list applied as there), the maker's
+// own class always, nothing for the others; the group class nothing where a new file there does
+// not get target's group. So it never gives more than GiveLockAccess then gives it, and where a
+// share refuses every later change, it is that access as far as a mode carries it.
 mode_t LockCreationMode(const std::filesystem::path& target);
 
 // Gives the file open as fd, created in its folder with CreationMode for a file of kind where
@@ -67,9 +70,10 @@ bool GiveAccessListOf(int fd, const std::filesystem::path& path, mode_t mode, bo
 // Gives the lock name open as fd (SaveLock), made beside target with no more access than its
 // maker's, the access that lets whoever may write target open it, and nobody else: read and write
 // for each class and named entry of target's access list that gives write (as far as its mask
-// lets it), nothing for the others, no set-id or sticky bit. Where the name's owner or group is
-// not target's, the maker keeps read and write as owner, and target's owner and group get theirs
-// as named entries. A new target's list is what its folder gives a new file. Where a list is
+// lets it), nothing for the others, no set-id or sticky bit. The name is first given target's
+// group where its maker is a member of it. Where the name's owner or group is not target's
+// still, the maker keeps read and write as owner, and target's owner and group get theirs as
+// named entries. A new target's list is what its folder gives a new file. Where a list is
 // refused, the name gets the mode that gives nobody more than the list. False, with errno, when
 // the access could not be given: the name stays its maker's alone.
 bool GiveLockAccess(int fd, const std::filesystem::path& target);

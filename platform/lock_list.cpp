@@ -1,6 +1,7 @@
 #include "platform/lock_list.h"
 
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -80,22 +81,31 @@ bool ProcessIdsAreTheMachines() {
     return IsNamespace("/proc/self/ns/user", FirstUserNamespace);
 }
 
-std::optional<std::vector<pid_t>> LockTakersOf(const struct stat& file) {
+std::optional<std::vector<pid_t>> LockTakersOf(const struct stat& file, const struct stat& own) {
     // "1: FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF"; one waiting: "1: -> FLOCK ...". Only the
-    // lines that hold the inode are taken apart: the list may have many thousands.
+    // lines that hold one of the two inodes are taken apart: the list may have many thousands.
     const std::string inode = ":" + std::to_string(file.st_ino) + " ";
+    const std::string ownInode = ":" + std::to_string(own.st_ino) + " ";
+    const pid_t self = getpid();
     std::vector<pid_t> takers;
+    bool ownShown = false;
     const bool read = ForEachLine("/proc/locks", [&](std::string_view line) {
-        if (line.find(inode) == std::string_view::npos) {
+        if (line.find(inode) == std::string_view::npos &&
+            line.find(ownInode) == std::string_view::npos) {
             return;
         }
         const std::vector<std::string_view> words = WordsOf(line);
-        if (words.size() >= 6 && words[1] != "->" && ListedAs(words[5], file)) {
-            pid_t pid = 0;
-            takers.push_back(ParseWhole(words[4], pid) && pid > 0 ? pid : 0);
+        if (words.size() < 6 || words[1] == "->") {
+            return;
         }
+        pid_t pid = 0;
+        const bool known = ParseWhole(words[4], pid) && pid > 0;
+        if (ListedAs(words[5], file)) {
+            takers.push_back(known ? pid : 0);
+        }
+        ownShown = ownShown || (known && pid == self && ListedAs(words[5], own));
     });
-    return read ? std::optional(takers) : std::nullopt;
+    return read && ownShown ? std::optional(takers) : std::nullopt;
 }
 
 std::optional<FileUser> IdsOf(pid_t pid) {

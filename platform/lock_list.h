@@ -26,9 +26,13 @@ bool ListShowsEveryLock();
 bool ProcessIdsAreTheMachines();
 
 // The pids the list gives for the locks held on file (as stat describes it; device and inode
-// both match), those waiting for one left out: empty where none is shown, nullopt where the list
-// cannot be read. A pid of 0 stands for a taker /proc does not show.
-std::optional<std::vector<pid_t>> LockTakersOf(const struct stat& file);
+// both match), those waiting for one left out, read at the same moment as the list's line for
+// own, a file this process holds locked beside file: only where the list shows that lock, matched
+// as file is, does its silence on file mean something. Empty where none is shown on file; nullopt
+// where the list cannot be read or does not show own's lock (a file system whose list names
+// another device than stat gives, as btrfs does for its subvolumes; a list that leaves this
+// process out). A pid of 0 stands for a taker /proc does not show.
+std::optional<std::vector<pid_t>> LockTakersOf(const struct stat& file, const struct stat& own);
 
 // The ids the process pid is judged by on files, as its status gives them; nullopt where they
 // cannot be read (no such process, a /proc that hides it).

@@ -40,9 +40,18 @@ constexpr long Smb2Magic = 0xFE534D42;
 constexpr long CephMagic = 0x00C36400;
 constexpr long Gfs2Magic = 0x01161970;
 constexpr long Ocfs2Magic = 0x7461636F;
-constexpr long SharedFileSystems[] = {NFS_SUPER_MAGIC,  SMB_SUPER_MAGIC, CifsMagic, Smb2Magic,
-                                      CODA_SUPER_MAGIC, AFS_SUPER_MAGIC, CephMagic, V9FS_MAGIC,
-                                      Gfs2Magic,        Ocfs2Magic};
+constexpr long LustreMagic = 0x0BD00BD0;
+constexpr long GpfsMagic = 0x47504653;
+constexpr long BeegfsMagic = 0x19830326;
+constexpr long SharedFileSystems[] = {
+    NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CifsMagic, Smb2Magic,   CODA_SUPER_MAGIC,
+    AFS_SUPER_MAGIC, AFS_FS_MAGIC,    CephMagic, V9FS_MAGIC,  Gfs2Magic,
+    Ocfs2Magic,      LustreMagic,     GpfsMagic, BeegfsMagic,
+};
+// A save that took something out of the lock name and has to give it back waits for another
+// save's change of the name in between to be undone, trying this many times at this pause.
+constexpr int PutBackTries = 100;
+constexpr std::chrono::milliseconds PutBackPause{1};
 
 // What one try at the lock name came to.
 enum class Attempt {
@@ -84,6 +93,10 @@ struct LockSearch {
     LockPlace place;
     std::chrono::steady_clock::time_point nextListRead{};
     std::chrono::milliseconds listPause = ListRereadPause;
+    // Whether the file system exchanges two names at once, and gives a name only while no file
+    // has it (without replacing, or as a second name): until it is seen not to.
+    bool exchanges = true;
+    bool placesWithoutReplacing = true;
 
     // Whether the machine's list of locks may be read now; the next read is then a pause away.
     bool ListReadDue() {
@@ -102,9 +115,146 @@ bool LocksMissing(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
-bool RemoveLockName(const std::filesystem::path& path, int fd) {
-    struct stat held {};
-    return fstat(fd, &held) == 0 && RemoveIfSameFile(path, held.st_dev, held.st_ino);
+// A rename's answers where the file system lacks the kind asked for.
+bool RenameKindMissing(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// A file of this save's under a name of its own beside the lock name (the lock name, a dot and
+// UniqueNameLength random characters), held locked while fd is open, so that what a killed save
+// leaves there is the abandoned-file sweep's (RemoveAbandonedSiblings): a lock file made ready
+// before it goes under the lock name, or the place what is taken out of the name goes to.
+struct OwnFile {
+    FileDescriptor fd;
+    std::filesystem::path path;
+    struct stat file {};
+};
+
+// An OwnFile of mode; fd is -1, with errno, where none could be made and held.
+OwnFile MakeOwnFile(const std::filesystem::path& lockName, mode_t mode) {
+    const CreatedFile made =
+        CreateUniqueFile(FolderOf(lockName).string(), lockName.filename().string() + ".", "", mode);
+    OwnFile own{FileDescriptor(made.fd), made.path};
+    if (own.fd.Get() >= 0 &&
+        (flock(own.fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(own.fd.Get(), &own.file) != 0)) {
+        const int error = errno;
+        unlink(made.path.c_str());
+        own.fd = FileDescriptor();
+        errno = error;
+    }
+    return own;
+}
+
+// A lock file of the target made ready, all of it before any other save can meet it under the
+// lock name: held, made with no more access than its lock access (LockCreationMode), and given
+// the target's group and that access (GiveLockAccess). Where a share refuses those changes, it
+// keeps what it was made with, which is already that access as far as a mode gives it.
+OwnFile MakeLockFile(const LockSearch& search) {
+    OwnFile own = MakeOwnFile(search.path, LockCreationMode(search.target));
+    if (own.fd.Get() >= 0) {
+        GiveLockAccess(own.fd.Get(), search.target);
+    }
+    return own;
+}
+
+bool ExchangeNames(const std::filesystem::path& one, const std::filesystem::path& other) {
+    return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Gives back what an exchange took out of the lock name, now under own's name: the two names are
+// exchanged again until own's file comes out of the lock name, and it then goes. Where another
+// save exchanged its file with the lock name in between, what comes out is that save's file: it
+// goes back at the next exchange, while that save's own giving back brings this save's file out
+// again. Where the lock name is gone (the save whose lock came out removed it as it ended), what
+// came out goes back only while the name is free.
+void PutBack(const std::filesystem::path& lockName, const OwnFile& own) {
+    for (int tries = 0; tries < PutBackTries; ++tries) {
+        if (!ExchangeNames(own.path, lockName)) {
+            if (errno == ENOENT) {
+                RenameToFreeName(own.path, lockName);
+            }
+            return;
+        }
+        if (NamesFile(own.path, own.file)) {
+            unlink(own.path.c_str());
+            return;
+        }
+        std::this_thread::sleep_for(PutBackPause);
+    }
+}
+
+// The one road by which a save puts a file in place of what is under the lock name: a lock file of
+// its own, made ready (MakeLockFile), and what is there exchange their names at once, so that no
+// save can open, lock or make anew what the name had from then on, and a save that opened it
+// before finds, once it holds it, that the name no longer leads to it. The exchange is kept only
+// where what came out is was, the file this save looked at, and judge (given its new name, what
+// it describes, and the lock file) lets it go: what came out then goes, and the lock file is this
+// save's once the name still leads to it. Otherwise it is given back (PutBack). Only the save
+// that holds a lock removes the name, and only its own lock file (RemoveOwnName). fd holds the
+// name when Held. Where names cannot be exchanged, nothing is changed.
+template <typename Judge>
+Attempt ExchangeName(LockSearch& search, const struct stat& was, Judge judge, FileDescriptor& fd) {
+    OwnFile own = MakeLockFile(search);
+    if (own.fd.Get() < 0) {
+        return Attempt::Busy;
+    }
+    if (!ExchangeNames(own.path, search.path)) {
+        const int error = errno;
+        unlink(own.path.c_str());
+        if (RenameKindMissing(error)) {
+            search.exchanges = false;
+        }
+        return error == ENOENT ? Attempt::Renew : Attempt::Busy;
+    }
+    struct stat out {};
+    if (lstat(own.path.c_str(), &out) != 0 || !SameFile(out, was) ||
+        !judge(own.path, out, own.file)) {
+        PutBack(search.path, own);
+        return Attempt::Busy;
+    }
+    unlink(own.path.c_str());
+    if (!NamesFile(search.path, own.file)) {
+        return Attempt::Renew;
+    }
+    fd = std::move(own.fd);
+    return Attempt::Held;
+}
+
+// Takes what is under the lock name out of it where names cannot be exchanged, by renaming the
+// name over a file of this save's; removes it where it is was. Anything else (a lock file another
+// save put there since this save looked) goes back while the name is free, and else goes. True
+// where was was removed.
+bool TakeOut(const std::filesystem::path& lockName, const struct stat& was) {
+    const CreatedFile place =
+        CreateUniqueFile(FolderOf(lockName).string(), lockName.filename().string() + ".", "", 0600);
+    const FileDescriptor placeFd(place.fd);
+    if (place.fd < 0) {
+        return false;
+    }
+    if (rename(lockName.c_str(), place.path.c_str()) != 0) {
+        unlink(place.path.c_str());
+        return false;
+    }
+    struct stat out {};
+    const bool taken = lstat(place.path.c_str(), &out) == 0 && SameFile(out, was);
+    if (taken || !RenameToFreeName(place.path, lockName)) {
+        unlink(place.path.c_str());
+    }
+    return taken;
+}
+
+// Removes the lock name, which leads to held, this save's lock file, as the save ends. Where
+// another save has exchanged its own file in for a moment (to judge what it took out, which is
+// this save's file, held), it is waited for to give it back.
+void RemoveOwnName(const std::filesystem::path& lockName, const struct stat& held) {
+    for (int tries = 0; tries < PutBackTries; ++tries) {
+        struct stat named {};
+        if (lstat(lockName.c_str(), &named) != 0 ||
+            (SameFile(named, held) && TakeOut(lockName, held))) {
+            return;
+        }
+        std::this_thread::sleep_for(PutBackPause);
+    }
 }
 
 // Whether no process has file, which name leads to, open for writing. Every save opens its lock
@@ -123,69 +273,58 @@ bool NoOneWrites(const std::filesystem::path& name, const struct stat& file) {
     return true;
 }
 
-// Whether the machine's list shows locks on file, and each taken by a process whose ids are
-// known and who may not write target: one who may only read target (it has the name open, left
-// by an earlier version with the target's read access).
-bool ListedOnlyForReaders(const struct stat& file, const std::filesystem::path& target) {
-    const std::optional<std::vector<pid_t>> takers = LockTakersOf(file);
-    return takers && !takers->empty() &&
-           std::all_of(takers->begin(), takers->end(), [&](pid_t pid) {
-               const std::optional<FileUser> ids = IdsOf(pid);
-               return ids && !MayWrite(*ids, target);
-           });
-}
+// The judges of what came out of the lock name (ExchangeName), given the lock file own that this
+// save holds beside it. The machine's list of locks counts only where it shows own's lock at the
+// same reading (LockTakersOf).
 
-bool NoLockListed(const std::filesystem::path&, const struct stat& file) {
-    const std::optional<std::vector<pid_t>> takers = LockTakersOf(file);
+// The list shows no lock on file.
+bool NoLockListed(const std::filesystem::path&, const struct stat& file, const struct stat& own) {
+    const std::optional<std::vector<pid_t>> takers = LockTakersOf(file, own);
     return takers && takers->empty();
 }
 
-// Puts a new lock name of this save's, already held, in the place of the file was under the
-// name, by exchanging the two names at once: from then on no save can open, lock or make anew
-// what the name had, and a save that opened it before finds, once it holds it, that the name no
-// longer leads to it. Where what came out is not was, or judge (given its new name) does not let
-// it go, the names are exchanged back and the save goes on waiting. fd holds the name when Held.
-template <typename Judge>
-Attempt TakeNameOver(const LockSearch& search, const struct stat& was, Judge judge,
-                     FileDescriptor& fd) {
-    const CreatedFile made =
-        CreateUniqueFile(FolderOf(search.path).string(), search.path.filename().string() + ".", "",
-                         LockCreationMode(search.target));
-    FileDescriptor fresh(made.fd);
-    if (fresh.Get() < 0) {
-        return Attempt::Busy;
-    }
-    const auto exchange = [&] {
-        return renameat2(AT_FDCWD, made.path.c_str(), AT_FDCWD, search.path.c_str(),
-                         RENAME_EXCHANGE) == 0;
+// Nobody has file open for writing, and the list shows locks on it, each taken by a process whose
+// ids are known and who may not write target: one who may only read target (it has the name
+// open, left by an earlier version with the target's read access).
+auto HeldOnlyByReaders(const std::filesystem::path& target) {
+    return [&target](const std::filesystem::path& name, const struct stat& file,
+                     const struct stat& own) {
+        if (!NoOneWrites(name, file)) {
+            return false;
+        }
+        const std::optional<std::vector<pid_t>> takers = LockTakersOf(file, own);
+        return takers && !takers->empty() &&
+               std::all_of(takers->begin(), takers->end(), [&](pid_t pid) {
+                   const std::optional<FileUser> ids = IdsOf(pid);
+                   return ids && !MayWrite(*ids, target);
+               });
     };
-    if (flock(fresh.Get(), LOCK_EX | LOCK_NB) != 0) {
-        unlink(made.path.c_str());
-        return Attempt::Busy;
+}
+
+// Anything that came out goes (it is the file this save looked at).
+bool AnyFile(const std::filesystem::path&, const struct stat&, const struct stat&) {
+    return true;
+}
+
+// Removes what is under the lock name, which named describes and which this save may not use as
+// its lock (a link, a pipe, a device), where the user may: by exchanging a lock file in, which is
+// then held, or where names cannot be exchanged, by taking it out.
+Attempt RemoveName(LockSearch& search, const struct stat& named, FileDescriptor& fd) {
+    if (search.exchanges) {
+        const Attempt exchanged = ExchangeName(search, named, AnyFile, fd);
+        if (search.exchanges) {
+            return exchanged;
+        }
     }
-    GiveLockAccess(fresh.Get(), search.target);
-    if (!exchange()) {
-        unlink(made.path.c_str());
-        return Attempt::Busy;
-    }
-    struct stat out {};
-    if (lstat(made.path.c_str(), &out) == 0 && SameFile(out, was) && judge(made.path, out)) {
-        unlink(made.path.c_str());
-        fd = std::move(fresh);
-        return Attempt::Held;
-    }
-    if (exchange()) {
-        unlink(made.path.c_str());
-    }
-    return Attempt::Busy;
+    return TakeOut(search.path, named) ? Attempt::Renew : Attempt::Busy;
 }
 
 // A name this save cannot open as its lock (another user's, a link, a pipe, a folder): every other
 // save of the target meets it too, so the target is never saved beside it as if no lock could be
 // had. Anything but a regular file or folder goes where this user may remove it. A regular file
-// may be another save's lock, made a moment ago and not yet given its access, or left its maker's
-// where that access could not be given: it goes only where the machine's list shows every lock
-// and none on it once it is out of the name. Else it counts as held.
+// may be another save's lock, or left its maker's: it goes only where the machine's list shows
+// every lock, shows this save's own, and shows none on it once it is out of the name. Else it
+// counts as held.
 Attempt MeetUnusableName(LockSearch& search, FileDescriptor& fd) {
     struct stat named {};
     if (lstat(search.path.c_str(), &named) != 0) {
@@ -195,14 +334,12 @@ Attempt MeetUnusableName(LockSearch& search, FileDescriptor& fd) {
         return Attempt::Busy;
     }
     if (!S_ISREG(named.st_mode)) {
-        return RemoveIfSameFile(search.path, named.st_dev, named.st_ino) ? Attempt::Renew
-                                                                         : Attempt::Busy;
+        return RemoveName(search, named, fd);
     }
-    if (!search.place.everyLockListed || !search.ListReadDue() ||
-        !NoLockListed(search.path, named)) {
+    if (!search.exchanges || !search.place.everyLockListed || !search.ListReadDue()) {
         return Attempt::Busy;
     }
-    return TakeNameOver(search, named, NoLockListed, fd);
+    return ExchangeName(search, named, NoLockListed, fd);
 }
 
 // The lock name open as fd for writing is held by another: a save's, unless nobody has it open
@@ -211,16 +348,15 @@ Attempt MeetUnusableName(LockSearch& search, FileDescriptor& fd) {
 // and made anew for savers only.
 Attempt MeetHeldName(LockSearch& search, FileDescriptor& fd) {
     struct stat named {};
-    if (!search.place.holdersKnown || fstat(fd.Get(), &named) != 0) {
+    if (!search.exchanges || !search.place.holdersKnown || fstat(fd.Get(), &named) != 0) {
         return Attempt::Busy;
     }
     // This save's own description for writing would keep the lease from being given.
     fd = FileDescriptor();
-    if (!NoOneWrites(search.path, named) || !search.ListReadDue() ||
-        !ListedOnlyForReaders(named, search.target)) {
+    if (!NoOneWrites(search.path, named) || !search.ListReadDue()) {
         return Attempt::Busy;
     }
-    return TakeNameOver(search, named, NoOneWrites, fd);
+    return ExchangeName(search, named, HeldOnlyByReaders(search.target), fd);
 }
 
 // Locks the lock name open as fd, which path named when it was opened.
@@ -230,7 +366,6 @@ Attempt LockName(const std::filesystem::path& path, int fd) {
         return NamesOpenFile(path, fd) ? Attempt::Held : Attempt::Renew;
     }
     if (LocksMissing(errno)) {
-        RemoveLockName(path, fd);
         return Attempt::Unavailable;
     }
     return errno == EWOULDBLOCK ? Attempt::Busy
@@ -238,12 +373,30 @@ Attempt LockName(const std::filesystem::path& path, int fd) {
                                 : Attempt::Unavailable;
 }
 
-// Makes the lock name anew, with no more access than the target's lock access gives
-// (LockCreationMode), so that nobody who may not write the target can open it at any moment, and
-// once it is held gives it that access (GiveLockAccess). Where that access cannot be given the
-// name keeps what it was made with: the others' saves that cannot open it wait for it as for one
-// held.
-Attempt MakeName(const LockSearch& search, FileDescriptor& fd) {
+// A name this save opened and locked, held as fd (a killed save's, which may give others access
+// this target does not): a lock file of this save's takes its place, by ExchangeName, or where
+// names cannot be exchanged, it is taken out and the name made anew.
+Attempt RenewName(LockSearch& search, FileDescriptor& fd) {
+    struct stat held {};
+    if (fstat(fd.Get(), &held) != 0) {
+        return Attempt::Renew;
+    }
+    if (search.exchanges) {
+        FileDescriptor fresh;
+        const Attempt exchanged = ExchangeName(search, held, AnyFile, fresh);
+        if (search.exchanges) {
+            fd = std::move(fresh);
+            return exchanged == Attempt::Held ? Attempt::Held : Attempt::Renew;
+        }
+    }
+    TakeOut(search.path, held);
+    return Attempt::Renew;
+}
+
+// Makes the lock name where the file system gives a name to no more than one file at a time
+// without a lock file under a name of its own first: the name at once, with no more access than
+// the target's lock access gives (LockCreationMode), given that access once held.
+Attempt MakeNameInPlace(const LockSearch& search, FileDescriptor& fd) {
     fd = FileDescriptor(open(search.path.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              LockCreationMode(search.target)));
@@ -251,11 +404,56 @@ Attempt MakeName(const LockSearch& search, FileDescriptor& fd) {
         // Another save made the name between the two opens: at once, anew.
         return errno == EEXIST || errno == EINTR ? Attempt::Renew : Attempt::Unavailable;
     }
+    struct stat made {};
     const Attempt locked = LockName(search.path, fd.Get());
     if (locked == Attempt::Held) {
         GiveLockAccess(fd.Get(), search.target);
+    } else if (locked == Attempt::Unavailable && fstat(fd.Get(), &made) == 0) {
+        TakeOut(search.path, made);
     }
     return locked;
+}
+
+// Makes the lock name: a lock file of this save's, made ready (MakeLockFile), is given the name
+// only while no file has it, so that the name has its access and group and is held from its first
+// instant. Where the file system has neither such a rename nor a second name, the name is made in
+// place (MakeNameInPlace).
+Attempt MakeName(LockSearch& search, FileDescriptor& fd) {
+    if (!search.placesWithoutReplacing) {
+        return MakeNameInPlace(search, fd);
+    }
+    OwnFile own = MakeLockFile(search);
+    if (own.fd.Get() < 0) {
+        return errno == EINTR || errno == EWOULDBLOCK ? Attempt::Renew : Attempt::Unavailable;
+    }
+    const bool renamed =
+        renameat2(AT_FDCWD, own.path.c_str(), AT_FDCWD, search.path.c_str(), RENAME_NOREPLACE) == 0;
+    const bool placed =
+        renamed || (RenameKindMissing(errno) && link(own.path.c_str(), search.path.c_str()) == 0);
+    const int error = errno;
+    if (!renamed) {
+        unlink(own.path.c_str());
+    }
+    if (!placed) {
+        if (error != EEXIST && error != EINTR) {
+            search.placesWithoutReplacing = false;
+            return MakeNameInPlace(search, fd);
+        }
+        // Another save made the name meanwhile: at once, anew.
+        return Attempt::Renew;
+    }
+    if (!NamesFile(search.path, own.file)) {
+        struct stat linked {};
+        if (!renamed && lstat(search.path.c_str(), &linked) == 0) {
+            // A second name that leads to a file of its own (sshfs numbers each name apart), whose
+            // lock would not be the one taken: the name itself is to be made and locked.
+            TakeOut(search.path, linked);
+            search.placesWithoutReplacing = false;
+        }
+        return Attempt::Renew;
+    }
+    fd = std::move(own.fd);
+    return Attempt::Held;
 }
 
 // One try at the lock name of the target: an existing one is opened without blocking and only as
@@ -281,11 +479,9 @@ Attempt TryName(LockSearch& search, FileDescriptor& fd) {
         }
     }
     const Attempt locked = LockName(search.path, fd.Get());
-    if (locked == Attempt::Held && RemoveLockName(search.path, fd.Get())) {
-        // A killed save's name: it may give others access this target does not.
-        return Attempt::Renew;
-    }
-    return locked == Attempt::Busy ? MeetHeldName(search, fd) : locked;
+    return locked == Attempt::Held   ? RenewName(search, fd)
+           : locked == Attempt::Busy ? MeetHeldName(search, fd)
+                                     : locked;
 }
 
 } // namespace
@@ -295,10 +491,11 @@ SaveLock::~SaveLock() {
 }
 
 void SaveLock::Release() {
-    if (m_fd.Get() >= 0) {
-        RemoveLockName(m_path, m_fd.Get());
-        m_fd = FileDescriptor();
+    struct stat held {};
+    if (m_fd.Get() >= 0 && fstat(m_fd.Get(), &held) == 0) {
+        RemoveOwnName(m_path, held);
     }
+    m_fd = FileDescriptor();
 }
 
 SaveLockState SaveLock::Take(const std::filesystem::path& target, std::chrono::milliseconds wait) {

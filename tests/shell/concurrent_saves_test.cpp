@@ -33,6 +33,7 @@
 #include "shell/document_saving.h"
 #include "tests/shell/shell_documents_test_support.h"
 #include "tests/support/access_lists.h"
+#include "tests/support/btrfs_volume.h"
 #include "tests/support/fuse_volumes.h"
 #include "tests/support/killed_save.h"
 #include "tests/support/long_names.h"
@@ -179,26 +180,28 @@ protected:
     }
 
     // HeldSave as a member of the team (TeamFolder), as the team's members save: what they make
-    // is the group's to read and write (umask 007).
+    // is the group's to read and write (umask 007), unless mask says otherwise. team: the team's
+    // group, the member's other group.
     std::function<int()> HeldTeamSave(uid_t user, const DrawingKind& kind, const fs::path& target,
-                                      int lines, const SaveSettings& settings) {
+                                      int lines, const SaveSettings& settings, mode_t mask = 007,
+                                      gid_t team = Team) {
         const std::function<int()> save =
             HeldSave(kind, target, lines, kind.kind == SaveKind::Export, settings);
         return [=] {
-            if (!test_support::BecomeUser(user, {Team})) {
+            if (!test_support::BecomeUser(user, {team})) {
                 return 126;
             }
-            umask(007);
+            umask(mask);
             return save();
         };
     }
 
-    // A folder of the team's in users' folder, as a team keeps its drawings: the group's (setgid),
-    // and no one else's; empty when it cannot be made so.
+    // A folder of the team's in the folder users, as a team keeps its drawings: the group's
+    // (setgid), and no one else's; empty when it cannot be made so.
     // list, when given, is the folder's default access list.
-    static fs::path TeamFolder(const test_support::FolderForUsers& users, const std::string& name,
+    static fs::path TeamFolder(const fs::path& users, const std::string& name,
                                const char* list = nullptr) {
-        const fs::path folder = users.Path() / name;
+        const fs::path folder = users / name;
         std::error_code error;
         fs::create_directory(folder, error);
         if (error || chown(folder.c_str(), 0, Team) != 0 || chmod(folder.c_str(), 02770) != 0 ||
@@ -233,6 +236,17 @@ protected:
         settings.saveLockWait = std::chrono::milliseconds(200);
         return settings;
     }
+
+    // What holds the lock name of a team's drawing beside a member's save, where the machine's
+    // list of locks may not show it: a third member's file of mode 0600 under the name, held with
+    // flock from outside or not held, or the second member's save standing inside its lock (its
+    // name made under umask mask).
+    enum class LockHolder { ThirdMembersFile, ThirdMembersHeldFile, Save };
+    struct HeldLockName {
+        std::optional<HeldChild> save;
+        platform::FileDescriptor outside;
+    };
+    void HoldLockName(LockHolder holder, const fs::path& target, mode_t mask, HeldLockName& held);
 
     static constexpr gid_t Team = 4242;
     static constexpr uid_t FirstMember = test_support::UnprivilegedUser;
@@ -469,7 +483,7 @@ TEST_F(ConcurrentSavesTest, TwoUsersOfATeamFolderTakeTurnsOnEveryFileSystem) {
                     settings.backup = backup;
                     for (size_t first = 0; first < (backup ? 3u : 2u); ++first) {
                         const fs::path folder =
-                            TeamFolder(users, "case" + std::to_string(cases++), list);
+                            TeamFolder(users.Path(), "case" + std::to_string(cases++), list);
                         if (folder.empty() && list != nullptr) {
                             continue; // the file system holds no access lists
                         }
@@ -518,7 +532,7 @@ TEST_F(ConcurrentSavesTest, ALockNameAKilledSaveOfOneUserLeftIsTakenAndRemovedBy
     int cases = 0;
     for (const DrawingKind& kind : Kinds) {
         SCOPED_TRACE(kind.name);
-        const fs::path folder = TeamFolder(users, "case" + std::to_string(cases++));
+        const fs::path folder = TeamFolder(users.Path(), "case" + std::to_string(cases++));
         ASSERT_FALSE(folder.empty());
         const fs::path target = folder / (std::string("plan") + kind.extension);
         const fs::path lockName = platform::SaveLockPath(target);
@@ -707,6 +721,22 @@ bool PlaceAsThirdMember(gid_t team, const PlacedName& placed, const fs::path& lo
            }) == "placed";
 }
 
+void ConcurrentSavesTest::HoldLockName(LockHolder holder, const fs::path& target, mode_t mask,
+                                       HeldLockName& held) {
+    const fs::path lockName = platform::SaveLockPath(target);
+    if (holder == LockHolder::Save) {
+        held.save.emplace(HeldTeamSave(SecondMember, Kinds[0], target, OtherLines, {}, mask));
+        ASSERT_TRUE(held.save->RunUntil(HoldPoints(target, false)[0].at))
+            << "the other save never came past its lock";
+        return;
+    }
+    ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
+    if (holder == LockHolder::ThirdMembersHeldFile) {
+        held.outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(flock(held.outside.Get(), LOCK_EX | LOCK_NB), 0);
+    }
+}
+
 // The kind of what is under a name (not followed), 0 when nothing is.
 mode_t KindOf(const fs::path& path) {
     struct stat info {};
@@ -773,7 +803,7 @@ TEST_F(ConcurrentSavesTest, TwoMembersSavingBesideSomethingUnderTheLockNameLoseN
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << system.name << ", " << c.placed.name << (c.held ? ", held" : ""));
-            const fs::path folder = TeamFolder(users, "case" + std::to_string(n++));
+            const fs::path folder = TeamFolder(users.Path(), "case" + std::to_string(n++));
             ASSERT_FALSE(folder.empty());
             const fs::path target = folder / (std::string("plan") + kind.extension);
             const fs::path lockName = platform::SaveLockPath(target);
@@ -823,7 +853,7 @@ TEST_F(ConcurrentSavesTest, ASaveNeverTakesOverALockNameAnotherSaveTookSinceItLo
         GTEST_SKIP() << "a second user needs the administrator to become";
     }
     const test_support::FolderForUsers users;
-    const fs::path folder = TeamFolder(users, "team");
+    const fs::path folder = TeamFolder(users.Path(), "team");
     ASSERT_FALSE(folder.empty());
     const DrawingKind& kind = Kinds[0];
     const fs::path target = folder / (std::string("plan") + kind.extension);
@@ -1120,23 +1150,16 @@ TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSe
     const DrawingKind& kind = Kinds[0];
     for (const bool thirdMembersFile : {false, true}) {
         SCOPED_TRACE(thirdMembersFile ? "a third member's file, held" : "another save's hold");
-        const fs::path folder = TeamFolder(users, thirdMembersFile ? "file" : "save");
+        const fs::path folder = TeamFolder(users.Path(), thirdMembersFile ? "file" : "save");
         ASSERT_FALSE(folder.empty());
         const fs::path target = folder / (std::string("plan") + kind.extension);
         const fs::path lockName = platform::SaveLockPath(target);
         PutTeamDrawing(kind, target);
         const std::vector<uint8_t> old = files::testing::ReadBytes(target);
-        std::optional<HeldChild> other;
-        platform::FileDescriptor outside;
-        if (thirdMembersFile) {
-            ASSERT_TRUE(PlaceAsThirdMember(Team, PlacedNames[3], lockName, target));
-            outside = platform::FileDescriptor(open(lockName.c_str(), O_RDONLY | O_CLOEXEC));
-            ASSERT_EQ(flock(outside.Get(), LOCK_EX | LOCK_NB), 0);
-        } else {
-            other.emplace(HeldTeamSave(SecondMember, kind, target, OtherLines, {}));
-            ASSERT_TRUE(other->RunUntil(HoldPoints(target, false)[0].at))
-                << "the other save never came past its lock";
-        }
+        HeldLockName held;
+        ASSERT_NO_FATAL_FAILURE(
+            HoldLockName(thirdMembersFile ? LockHolder::ThirdMembersHeldFile : LockHolder::Save,
+                         target, 007, held));
 
         const test_support::NamespaceRun run = test_support::RunInOwnPidNamespace(
             HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried()));
@@ -1146,9 +1169,225 @@ TEST_F(ConcurrentSavesTest, ASaveInAPidNamespaceOfItsOwnCountsTheHoldsItCannotSe
         EXPECT_EQ(run.result, std::optional<int>(RefusedWhileHeld));
         EXPECT_EQ(files::testing::ReadBytes(target), old);
         EXPECT_TRUE(fs::exists(lockName));
-        if (other) {
-            EXPECT_EQ(other->Finish(), SavedAndInPlace);
+        if (held.save) {
+            EXPECT_EQ(held.save->Finish(), SavedAndInPlace);
         }
+    }
+}
+
+// Whether call is a step of a save's change of what is under the lock name: a file made beside
+// it, names exchanged, moved or linked to or from it, or the name's own file locked.
+bool IsLockStep(const fs::path& lockName, const HeldCall& call) {
+    const auto ofLock = [&](const std::string& path) {
+        return path == lockName.string() || path.starts_with(lockName.string() + ".");
+    };
+    if (call.kind == HeldCall::Kind::ModeChange || call.kind == HeldCall::Kind::Lock) {
+        return call.from == lockName.string();
+    }
+    return ofLock(call.from) || ofLock(call.to);
+}
+
+// Where a held save stands towards the lock of target, as its calls tell it.
+struct LockTrack {
+    int steps = 0;        // its lock steps so far
+    bool inside = false;  // it has begun writing, and not yet taken the name out
+    bool leaving = false; // it stands still as it is to take the name out
+};
+
+// What is under the lock name before two saves held at each of their lock steps come, and
+// the members whose saves come, first and second.
+struct LockNameStart {
+    const char* name;
+    uid_t owner; // of the file there
+    mode_t mode; // its mode, of the team's group
+    uid_t first;
+    uid_t second;
+};
+
+// Two members' saves of one drawing, each of which changes what is under its lock name (takes
+// over a file it cannot open, renews a file it opened and locked, makes the name, removes it as
+// it ends), held at each pair of their lock steps: the first stands at its i-th step while the
+// second runs to its j-th (or to where it waits for the first), then the first ends, then the
+// second. Never are both writing at once, both save, and no name is left beside the drawing but
+// hidden ones with random characters, which the abandoned-file sweep removes.
+TEST_F(ConcurrentSavesTest, ChangesOfTheLockNameByTwoSavesNeverLetBothIn) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs the administrator to become";
+    }
+    constexpr uid_t ThirdMember = 4244;
+    // A member's file of mode 0600 (an earlier version's, or a name a killed save left under
+    // umask 077): its owner renews it, the other member takes it over; a third member's is taken
+    // over by both; one of the team's, 0660, is renewed by both.
+    const LockNameStart starts[] = {
+        {"takeover against takeover", ThirdMember, 0600, FirstMember, SecondMember},
+        {"renewal against takeover", FirstMember, 0600, FirstMember, SecondMember},
+        {"takeover against renewal", FirstMember, 0600, SecondMember, FirstMember},
+        {"renewal against renewal", FirstMember, 0660, FirstMember, SecondMember},
+    };
+    // More than the steps of a save's change of the name and of its removal (a lock file made
+    // and exchanged in, or the name locked, then a place made and the name taken out to it).
+    constexpr int MaxSteps = 8;
+    // A save that makes no call for this long waits for the other.
+    constexpr std::chrono::milliseconds Waiting{150};
+    const test_support::FolderForUsers users;
+    const DrawingKind& kind = Kinds[0];
+    int n = 0;
+    for (const LockNameStart& start : starts) {
+        bool firstCame = true;
+        for (int i = 1; i <= MaxSteps && firstCame; ++i) {
+            bool secondCame = true;
+            for (int j = 1; j <= MaxSteps && secondCame; ++j) {
+                SCOPED_TRACE(testing::Message() << start.name << ", the first held at its step "
+                                                << i << ", the second at its step " << j);
+                const fs::path folder = TeamFolder(users.Path(), "case" + std::to_string(n++));
+                ASSERT_FALSE(folder.empty());
+                const fs::path target = folder / (std::string("plan") + kind.extension);
+                const fs::path lockName = platform::SaveLockPath(target);
+                PutTeamDrawing(kind, target);
+                std::ofstream(lockName).close();
+                ASSERT_EQ(chown(lockName.c_str(), start.owner, Team), 0);
+                ASSERT_EQ(chmod(lockName.c_str(), start.mode), 0);
+
+                LockTrack first;
+                LockTrack second;
+                int overlaps = 0;
+                const auto planning = HoldPoints(target, false)[0].at;
+                // Follows own's calls; stops at its stop-th lock step, or where stop is 0, at the
+                // lock name's flock of a try after the first (the save waits for the other).
+                const auto follow = [&](LockTrack& own, const LockTrack& other, int stop) {
+                    return [&, stop, asked = false](const HeldCall& call) mutable {
+                        if (planning(call) && !own.inside) {
+                            overlaps += other.inside ? 1 : 0;
+                            own.inside = true;
+                        }
+                        const bool step = IsLockStep(lockName, call);
+                        const bool ask =
+                            call.kind == HeldCall::Kind::Lock && call.from == lockName.string();
+                        own.steps += step ? 1 : 0;
+                        const bool stops = stop > 0 ? step && own.steps == stop : ask && asked;
+                        asked = asked || ask;
+                        // Let go as it takes the name out at its end, it has left the lock.
+                        const bool out =
+                            call.kind == HeldCall::Kind::Rename && call.from == lockName.string();
+                        own.inside = own.inside && !(out && !stops);
+                        own.leaving = out && stops;
+                        return stops;
+                    };
+                };
+                HeldChild one(HeldTeamSave(start.first, kind, target, HeldLines, {}));
+                firstCame = one.RunUntil(follow(first, second, i)).has_value();
+                HeldChild other(HeldTeamSave(start.second, kind, target, OtherLines, {}));
+                secondCame = other.RunUntil(follow(second, first, j), Waiting).has_value();
+                // Each in turn until it waits for the other or ends.
+                for (int turn = 0; turn < 400 && !(one.Ended() && other.Ended()); ++turn) {
+                    HeldChild& save = turn % 2 == 0 ? one : other;
+                    if (!save.Ended()) {
+                        LockTrack& track = turn % 2 == 0 ? first : second;
+                        track.inside = track.inside && !track.leaving;
+                        save.RunUntil(follow(track, turn % 2 == 0 ? second : first, 0), Waiting);
+                    }
+                }
+                EXPECT_EQ(one.Finish(), SavedAndInPlace);
+                EXPECT_EQ(other.Finish(), SavedAndInPlace);
+
+                EXPECT_EQ(overlaps, 0) << "both saves were writing at once";
+                EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+                for (const std::string& name : HiddenNames(folder)) {
+                    EXPECT_TRUE(platform::IsUniqueName(name, lockName.filename().string() + "."))
+                        << name;
+                }
+            }
+        }
+    }
+}
+
+// On a btrfs subvolume, whose files the machine's list of locks names by the device of the whole
+// file system and not by the subvolume's that stat gives, the list shows no lock of a save's, its
+// own neither: beside a third member's file of mode 0600 under the lock name, held with flock or
+// not, and beside another member's save that holds the lock (its name made under umask 077), a
+// member's save waits and is refused, the drawing as it was and the name kept; the holding save
+// then saves.
+TEST_F(ConcurrentSavesTest, OnABtrfsSubvolumeWhatTheListOfLocksCannotShowIsHeld) {
+    const test_support::BtrfsVolume volume;
+    if (!volume.Refusal().empty()) {
+        GTEST_SKIP() << volume.Refusal();
+    }
+    const std::pair<const char*, LockHolder> cases[] = {
+        {"a third member's file", LockHolder::ThirdMembersFile},
+        {"a third member's file, held", LockHolder::ThirdMembersHeldFile},
+        {"another member's save", LockHolder::Save},
+    };
+    const DrawingKind& kind = Kinds[0];
+    for (const auto& [name, holder] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path folder = TeamFolder(volume.Subvolume(), name);
+        ASSERT_FALSE(folder.empty());
+        const fs::path target = folder / (std::string("plan") + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        PutTeamDrawing(kind, target);
+        const std::vector<uint8_t> old = files::testing::ReadBytes(target);
+        HeldLockName held;
+        ASSERT_NO_FATAL_FAILURE(HoldLockName(holder, target, 077, held));
+        struct stat before {};
+        ASSERT_EQ(lstat(lockName.c_str(), &before), 0);
+
+        HeldChild refused(HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried()));
+        EXPECT_EQ(refused.Finish(), RefusedWhileHeld);
+        EXPECT_EQ(files::testing::ReadBytes(target), old);
+        EXPECT_TRUE(platform::NamesFile(lockName, before)) << "the name was not kept";
+        if (held.save) {
+            EXPECT_EQ(held.save->Finish(), SavedAndInPlace);
+            EXPECT_EQ(ElementsAt(target), OtherLines);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
+        }
+    }
+}
+
+// A member's save of a drawing killed while it holds the lock leaves the lock name with the
+// access it was made with, which every member who may save the drawing may open: the next save
+// of another member, and the maker's own, are both saved, and the name is gone. On a team share
+// that shows every file as one member's and refuses the others any change of access (a new
+// drawing), and on one that shows each file's own owner and group but judges access by modes
+// alone, in a folder without the set-group-id bit, by members of the team by a supplementary
+// group only (a drawing of the team's).
+TEST_F(ConcurrentSavesTest, AKilledSavesLockNameOnATeamShareStopsNoMember) {
+    struct Case {
+        const char* name;
+        bool forced;   // every file shown as the share's owner's and group's
+        bool existing; // the drawing exists, the team's
+    };
+    const Case cases[] = {
+        {"one owner shown, a new drawing", true, false},
+        {"owners shown, a team's drawing, no set-group-id folder", false, true},
+    };
+    const DrawingKind& kind = Kinds[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_support::TeamShare share({}, c.forced);
+        if (!share.Refusal().empty()) {
+            GTEST_SKIP() << share.Refusal();
+        }
+        const fs::path underneath = share.Underneath() / "team";
+        ASSERT_EQ(mkdir(underneath.c_str(), 0770), 0);
+        ASSERT_EQ(chown(underneath.c_str(), 0, Team), 0);
+        ASSERT_EQ(chmod(underneath.c_str(), 0770), 0);
+        const fs::path target = share.Path() / "team" / (std::string("plan") + kind.extension);
+        const fs::path lockName = platform::SaveLockPath(target);
+        if (c.existing) {
+            PutOldDrawing(kind, target, 0660);
+            ASSERT_EQ(chown((underneath / target.filename()).c_str(), FirstMember, Team), 0);
+        }
+        const gid_t team = c.forced ? test_support::TeamShareGroup : Team;
+        const std::function<int()> killed =
+            HeldTeamSave(FirstMember, kind, target, HeldLines, SaveSettings{}, 007, team);
+        ASSERT_TRUE(test_support::KilledWhenReplacing([&] { killed(); }));
+        ASSERT_TRUE(fs::exists(fs::symlink_status(lockName))) << "the killed save left no name";
+
+        HeldChild other(HeldTeamSave(SecondMember, kind, target, OtherLines, Hurried(), 007, team));
+        EXPECT_EQ(other.Finish(), SavedAndInPlace);
+        HeldChild maker(HeldTeamSave(FirstMember, kind, target, HeldLines, Hurried(), 007, team));
+        EXPECT_EQ(maker.Finish(), SavedAndInPlace);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lockName)));
     }
 }
 

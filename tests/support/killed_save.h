@@ -484,11 +484,14 @@ public:
     HeldChild& operator=(const HeldChild&) = delete;
 
     // Lets the child's calls go on until one that stop picks out, which then stands still until
-    // the next RunUntil or Finish. nullopt when the child ended first.
-    std::optional<HeldCall> RunUntil(const std::function<bool(const HeldCall&)>& stop) {
+    // the next RunUntil or Finish. nullopt when the child ended first, or where quiet is given,
+    // made no call for that long (it then stands still at its next call: waiting for something,
+    // as a save waits for a lock another holds).
+    std::optional<HeldCall> RunUntil(const std::function<bool(const HeldCall&)>& stop,
+                                     std::optional<std::chrono::milliseconds> quiet = {}) {
         LetGo();
         seccomp_notif request{};
-        while (Receive(request)) {
+        while (Receive(request, quiet)) {
             const HeldCall call = detail::DescribeCall(request);
             m_held = request.id;
             if (stop(call)) {
@@ -498,6 +501,9 @@ public:
         }
         return std::nullopt;
     }
+
+    // Whether the child has ended (seen by RunUntil).
+    bool Ended() const { return m_ended; }
 
     // Lets the child run to its end; its exit status, or -1 when it did not exit by itself.
     int Finish() {
@@ -516,15 +522,17 @@ public:
     }
 
 private:
-    // Waits for the child's next call; false once the child has ended (or stood still for longer
-    // than any save takes, when it is killed).
-    bool Receive(seccomp_notif& request) {
+    // Waits for the child's next call; false once the child has ended, made none for quiet, or
+    // stood still for longer than any save takes, when it is killed.
+    bool Receive(seccomp_notif& request, std::optional<std::chrono::milliseconds> quiet) {
         if (m_listener < 0) {
             return false;
         }
         pollfd waiting{m_listener, POLLIN, 0};
-        if (poll(&waiting, 1, 120'000) != 1 || (waiting.revents & POLLIN) == 0) {
-            if (waiting.revents == 0) {
+        const int wait = quiet ? static_cast<int>(quiet->count()) : 120'000;
+        if (poll(&waiting, 1, wait) != 1 || (waiting.revents & POLLIN) == 0) {
+            m_ended = waiting.revents != 0 || !quiet;
+            if (waiting.revents == 0 && !quiet) {
                 kill(m_child, SIGKILL);
             }
             return false;
@@ -547,6 +555,7 @@ private:
     pid_t m_child = -1;
     int m_listener = -1;
     std::optional<uint64_t> m_held;
+    bool m_ended = false;
 };
 
 } // namespace test_support
