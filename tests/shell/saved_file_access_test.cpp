@@ -13,8 +13,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -163,10 +163,10 @@ protected:
     }
 
     // Saves along road to folder as member, of the share's group besides his own, under mask
-    // (by default the umask of a team, 007): "saved" and the mode, in octal, that a file made there first gets as touch
-    // makes it, or where the target is there, as cp makes its copy with the target's mode and as
-    // near the target's mode as the file system then lets its maker give it; else what went
-    // wrong. Every file written must open for reading and writing as member.
+    // (by default the umask of a team, 007): "saved" and the mode, in octal, that a file made there
+    // first gets as touch makes it, or where the target is there, as cp makes its copy with the
+    // target's mode and as near the target's mode as the file system then lets its maker give it;
+    // else what went wrong. Every file written must open for reading and writing as member.
     std::optional<std::string> SavedAsMember(uid_t member, const AccessRoad& road,
                                              const fs::path& folder,
                                              mode_t mask = test_support::TeamUmask) {
@@ -176,11 +176,10 @@ protected:
                 umask(mask);
                 struct stat target {};
                 const bool replaced = stat(Target(road, folder).c_str(), &target) == 0;
-                const mode_t given =
-                    test_support::MadeFileAccessIn(folder, replaced ? target.st_mode & 0777 : 0666,
-                                                   replaced)
-                        .mode &
-                    0777;
+                const mode_t given = test_support::MadeFileAccessIn(
+                                         folder, replaced ? target.st_mode & 0777 : 0666, replaced)
+                                         .mode &
+                                     0777;
                 const SaveOutcome outcome = SaveTelling(road, folder);
                 if (!outcome.saved || !outcome.messages.empty()) {
                     return "refused " + (outcome.messages.empty() ? "" : outcome.messages[0]);
@@ -483,7 +482,7 @@ TEST_F(SavedFileAccessTest, EveryRoadLeavesAMemberFilesHeMayOpenWhereverHisTeamS
     ASSERT_FALSE(users.Path().empty());
     const struct {
         const char* name;
-        const test_support::FuseMount* mount; // nullptr: the test's own file system
+        const test_support::MountedVolume* mount; // nullptr: the test's own file system
         uid_t member;
         const char* list; // the folder's default list, nullptr for none
     } places[] = {

@@ -33,98 +33,13 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/mounted_volume.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_program.h"
 
 namespace test_support {
 
-// A FUSE mount of the test's: its folder, and what is mounted in it.
-class FuseMount {
-public:
-    FuseMount(const FuseMount&) = delete;
-    FuseMount& operator=(const FuseMount&) = delete;
-
-    // Empty when the file system is mounted; else why this machine cannot mount it.
-    const std::string& Refusal() const { return m_refusal; }
-    // Where it is mounted.
-    const std::filesystem::path& Path() const { return m_mounted; }
-
-protected:
-    FuseMount() = default;
-    ~FuseMount() {
-        if (!m_mounted.empty()) {
-            // A lazy unmount where a process of the test still holds a file there.
-            if (RunProgram({"/usr/bin/umount", m_mounted.string()}).status != 0) {
-                RunProgram({"/usr/bin/umount", "--lazy", m_mounted.string()});
-            }
-        }
-        if (!m_device.empty()) {
-            // A device still open is detached as soon as it is closed.
-            RunProgram({"/usr/sbin/losetup", "--detach", m_device});
-        }
-        std::error_code ignored;
-        if (!m_folder.empty() && !IsMounted()) {
-            std::filesystem::remove_all(m_folder, ignored);
-        }
-    }
-
-    // Makes the mount's folder, which every user passes through; empty, else why it could not.
-    std::string MakeFolder(const char* pattern) {
-        if (geteuid() != 0) {
-            return "mounting a file system needs the administrator";
-        }
-        if (access("/dev/fuse", R_OK | W_OK) != 0) {
-            return "this machine has no /dev/fuse";
-        }
-        std::string folder = pattern;
-        if (mkdtemp(folder.data()) == nullptr || chmod(folder.c_str(), 0755) != 0) {
-            return "no folder for the mount";
-        }
-        m_folder = folder;
-        return {};
-    }
-
-    // An empty image of bytes bytes in the mount's folder for a volume to be made in; empty
-    // where it could not be made.
-    std::filesystem::path MakeImage(off_t bytes) const {
-        const std::filesystem::path image = m_folder / "volume.img";
-        const int fd = open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-        const bool sized = fd >= 0 && ftruncate(fd, bytes) == 0;
-        if (fd >= 0) {
-            close(fd);
-        }
-        return sized ? image : std::filesystem::path();
-    }
-
-    // Runs mount, whose last word is the mount point (the folder's "mounted"), and keeps the
-    // point; empty, else refusal.
-    std::string MountWith(std::vector<std::string> mount, const std::string& refusal) {
-        const std::filesystem::path point = m_folder / "mounted";
-        std::error_code error;
-        std::filesystem::create_directory(point, error);
-        mount.push_back(point.string());
-        if (error || RunProgram(mount).status != 0) {
-            return refusal;
-        }
-        m_mounted = point;
-        return {};
-    }
-
-    std::string m_refusal;
-    std::filesystem::path m_folder;
-    std::string m_device;
-
-private:
-    // Whether it is still mounted: a folder that is is never removed.
-    bool IsMounted() const {
-        return !m_mounted.empty() &&
-               RunProgram({"/usr/bin/mountpoint", "--quiet", m_mounted.string()}).status == 0;
-    }
-
-    std::filesystem::path m_mounted;
-};
-
-class ExfatVolume : public FuseMount {
+class ExfatVolume : public MountedVolume {
 public:
     ExfatVolume() { m_refusal = Mount(); }
 
@@ -139,19 +54,16 @@ private:
         if (image.empty() || RunProgram({"/usr/sbin/mkfs.exfat", image.string()}).status != 0) {
             return "mkfs.exfat made no volume (tools/install-deps installs exfatprogs)";
         }
-        const ProgramRun loop =
-            RunProgram({"/usr/sbin/losetup", "--find", "--show", image.string()});
-        if (loop.status != 0 || !loop.out.starts_with("/dev/")) {
-            return "this machine gives no loop device";
+        if (std::string refusal = AttachLoopDevice(image); !refusal.empty()) {
+            return refusal;
         }
-        m_device = loop.out.substr(0, loop.out.find('\n'));
         return MountWith({"/usr/sbin/mount.exfat-fuse", "-o", "allow_other,uid=0,gid=0", m_device},
                          "mount.exfat-fuse did not mount the volume (tools/install-deps "
                          "installs exfat-fuse)");
     }
 };
 
-class Fat32Volume : public FuseMount {
+class Fat32Volume : public MountedVolume {
 public:
     Fat32Volume() { m_refusal = Mount(); }
 
@@ -174,7 +86,7 @@ private:
     }
 };
 
-class SftpShare : public FuseMount {
+class SftpShare : public MountedVolume {
 public:
     SftpShare() { m_refusal = Mount(); }
 
@@ -204,7 +116,7 @@ private:
     }
 };
 
-class LockKeepingVolume : public FuseMount {
+class LockKeepingVolume : public MountedVolume {
 public:
     // program: the file system's program (LOCK_KEEPING_FS, which the build gives the test
     // programs that mount it), empty where it was not built.
@@ -239,7 +151,7 @@ private:
 inline constexpr uid_t TeamShareOwner = VolumeOwner;
 inline constexpr gid_t TeamShareGroup = 54400;
 
-class TeamShare : public FuseMount {
+class TeamShare : public MountedVolume {
 public:
     // options: more options of bindfs ("--xattr-ro"); forced: every file shows the share's owner
     // and group, else the owner and group it has.
