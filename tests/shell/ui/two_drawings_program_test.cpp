@@ -3,7 +3,9 @@
 // After the command both drawings must hold their own elements, and both must close cleanly
 // (a drawing that took the other's element list would free it a second time). A command that
 // waits on after its message keeps its drawing active, and the menu's switch marks and the
-// Save button follow the active drawing.
+// Save button follow the active drawing. What the user does in the window of the drawing that is
+// not the active one (a move, the wheel, a scroll, a repaint) leaves the active drawing loaded,
+// so that whatever stores the active context next stores nothing of the other drawing.
 
 #include <gtest/gtest.h>
 
