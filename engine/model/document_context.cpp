@@ -221,6 +221,10 @@ void ContextGuard::Rest(DrawingView* view) {
     RestingOwner() = view != nullptr ? ContextOwner{view, view->Document()} : ContextOwner{};
 }
 
+bool ContextGuard::PutsAside() const {
+    return OpenGuards().front() != this || RestingOwner().Known();
+}
+
 void ContextGuard::PutAside(ContextOwner owner) {
     m_aside = owner;
     if (m_aside.Known()) {
@@ -244,7 +248,7 @@ DocumentStateScope::DocumentStateScope(DrawingDocument* document) : m_document(d
         return;
     }
     Open();
-    if (LoadedOwner() != ContextOwner{nullptr, m_document}) {
+    if (PutsAside() && LoadedOwner() != ContextOwner{nullptr, m_document}) {
         PutAside(LoadedOwner());
     }
     LoadStateFromDocument(m_document);
@@ -264,7 +268,7 @@ ViewContextScope::ViewContextScope(DrawingView* view) : m_view(view) {
         return;
     }
     Open();
-    if (LoadedOwner().view != m_view) {
+    if (PutsAside() && LoadedOwner().view != m_view) {
         PutAside(LoadedOwner());
     }
     LoadDocumentContext(m_view);

@@ -11,8 +11,8 @@
 // it again when it ends, so that a handler of another view (a mouse move or repaint of an
 // inactive window, or one in the middle of a command under a modal message) leaves the drawing
 // as it found it, and a keeper keeps the drawing that is loaded, which inside a loop over the
-// views is not the active view's. The program names the view it makes active; the outermost
-// scope or keeper leaves that view's drawing loaded when it ends, the drawing at rest.
+// views is not the active view's. A program that names the view it makes active has that view's
+// drawing loaded at rest: the outermost scope or keeper leaves it loaded when it ends.
 
 #include <array>
 #include <cstdint>
@@ -139,6 +139,10 @@ protected:
     // Counts the guard among the open ones; a guard of nothing (a null view or document) never
     // opens and does nothing when it ends.
     void Open();
+    // Whether a scope puts aside the drawing it finds: inside another guard, or wherever the
+    // program names its active view. A program that names none keeps, at rest, the drawing of
+    // the view whose handler ran last.
+    bool PutsAside() const;
     // Stores the owner's drawing into it and remembers it.
     void PutAside(ContextOwner owner);
     // Loads the remembered owner's drawing again, if it is still there; the outermost guard

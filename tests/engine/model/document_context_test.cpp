@@ -321,24 +321,20 @@ TEST_F(KeptContextTest, AnotherViewsHandlerInsideAnOperationLeavesItsDrawing) {
 TEST_F(KeptContextTest, AnInactiveViewsHandlerLeavesTheActiveDrawingLoaded) {
     FakeView active(&m_document);
     FakeView inactive(&m_other);
-    const ElementList* listOfOther = &m_other.m_context.block.state.mainElementList;
-    for (DrawingView* resting :
-         {static_cast<DrawingView*>(nullptr), static_cast<DrawingView*>(&active)}) {
-        SCOPED_TRACE(resting == nullptr ? "no view named active" : "the active view named");
-        ContextGuard::Rest(resting);
-        LoadDocumentContext(&active);
-        State().document.cursorStep = 0.5;
-        {
-            ViewContextScope move(&inactive);
-            State().document.cursorStep = 0.75;
-        }
-        EXPECT_EQ(LoadedContextOwner(), (ContextOwner{&active, &m_document}));
-        EXPECT_EQ(State().document.cursorStep, 0.5);
-        SaveDocumentContext(&active);
-        EXPECT_EQ(m_document.m_context.block.state.cursorStep, 0.5);
-        EXPECT_NE(m_document.m_context.block.state.mainElementList.index, listOfOther->index);
-        EXPECT_EQ(m_other.m_context.block.state.cursorStep, 0.75);
+    ContextGuard::Rest(&active);
+    LoadDocumentContext(&active);
+    State().document.cursorStep = 0.5;
+    {
+        ViewContextScope move(&inactive);
+        State().document.cursorStep = 0.75;
     }
+    EXPECT_EQ(LoadedContextOwner(), (ContextOwner{&active, &m_document}));
+    EXPECT_EQ(State().document.cursorStep, 0.5);
+    SaveDocumentContext(&active);
+    EXPECT_EQ(m_document.m_context.block.state.cursorStep, 0.5);
+    EXPECT_NE(m_document.m_context.block.state.mainElementList.index,
+              m_other.m_context.block.state.mainElementList.index);
+    EXPECT_EQ(m_other.m_context.block.state.cursorStep, 0.75);
     ContextGuard::Rest(nullptr);
 }
 
