@@ -26,6 +26,12 @@ ContextOwner& LoadedOwner() {
     return owner;
 }
 
+// The active view's drawing, as the program last named it.
+ContextOwner& RestingOwner() {
+    static ContextOwner owner;
+    return owner;
+}
+
 // The open guards, innermost last.
 std::vector<ContextGuard*>& OpenGuards() {
     static std::vector<ContextGuard*> guards;
@@ -67,6 +73,10 @@ DrawingView::~DrawingView() {
 
 ContextOwner LoadedContextOwner() {
     return LoadedOwner();
+}
+
+void ForgetLoadedContextOwner() {
+    LoadedOwner() = {};
 }
 
 void SaveDocumentState(DocumentBlock& block) {
@@ -161,6 +171,11 @@ void SaveDocumentContext(DrawingView* view) {
     if (view == nullptr) {
         return;
     }
+    const ContextOwner loaded = LoadedOwner();
+    if (loaded.document != nullptr && loaded.document != view->Document()) {
+        StoreOwner(loaded);
+        return;
+    }
     ActiveDocumentContextSwap().Save(*view);
     LoadedOwner() = {view, view->Document()};
 }
@@ -174,13 +189,16 @@ int LoadDocumentContext(DrawingView* view) {
     return 0;
 }
 
-ContextGuard::ContextGuard() : m_nested(!OpenGuards().empty()) {
+void ContextGuard::Open() {
     OpenGuards().push_back(this);
 }
 
 ContextGuard::~ContextGuard() {
     std::vector<ContextGuard*>& guards = OpenGuards();
-    guards.erase(std::find(guards.begin(), guards.end(), this));
+    const auto found = std::find(guards.begin(), guards.end(), this);
+    if (found != guards.end()) {
+        guards.erase(found);
+    }
 }
 
 void ContextGuard::Forget(const DrawingView* view, const DrawingDocument* document) {
@@ -196,6 +214,15 @@ void ContextGuard::Forget(const DrawingView* view, const DrawingDocument* docume
         forget(guard->m_aside);
     }
     forget(LoadedOwner());
+    forget(RestingOwner());
+}
+
+void ContextGuard::Rest(DrawingView* view) {
+    RestingOwner() = view != nullptr ? ContextOwner{view, view->Document()} : ContextOwner{};
+}
+
+bool ContextGuard::PutsAside() const {
+    return OpenGuards().front() != this || RestingOwner().Known();
 }
 
 void ContextGuard::PutAside(ContextOwner owner) {
@@ -206,8 +233,13 @@ void ContextGuard::PutAside(ContextOwner owner) {
 }
 
 void ContextGuard::BringBack() const {
-    if (m_aside.Known()) {
-        LoadOwner(m_aside);
+    if (std::find(OpenGuards().begin(), OpenGuards().end(), this) == OpenGuards().end()) {
+        return;
+    }
+    const bool outermost = OpenGuards().front() == this;
+    const ContextOwner back = outermost && RestingOwner().Known() ? RestingOwner() : m_aside;
+    if (back.Known() && back != LoadedOwner()) {
+        LoadOwner(back);
     }
 }
 
@@ -215,7 +247,8 @@ DocumentStateScope::DocumentStateScope(DrawingDocument* document) : m_document(d
     if (m_document == nullptr) {
         return;
     }
-    if (Nested() && LoadedOwner() != ContextOwner{nullptr, m_document}) {
+    Open();
+    if (PutsAside() && LoadedOwner() != ContextOwner{nullptr, m_document}) {
         PutAside(LoadedOwner());
     }
     LoadStateFromDocument(m_document);
@@ -234,7 +267,8 @@ ViewContextScope::ViewContextScope(DrawingView* view) : m_view(view) {
     if (m_view == nullptr) {
         return;
     }
-    if (Nested() && LoadedOwner().view != m_view) {
+    Open();
+    if (PutsAside() && LoadedOwner().view != m_view) {
         PutAside(LoadedOwner());
     }
     LoadDocumentContext(m_view);
@@ -253,6 +287,7 @@ KeptViewContext::KeptViewContext(DrawingView* view) {
     if (view == nullptr) {
         return;
     }
+    Open();
     // The view goes with its document's drawing when that is loaded without a view.
     const ContextOwner loaded = LoadedOwner();
     const bool ofView =
@@ -268,6 +303,7 @@ KeptDocumentContext::KeptDocumentContext(DrawingDocument* document) {
     if (document == nullptr) {
         return;
     }
+    Open();
     const ContextOwner loaded = LoadedOwner();
     PutAside(loaded.Known() ? loaded : ContextOwner{nullptr, document});
 }

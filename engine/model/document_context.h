@@ -7,11 +7,12 @@
 //    saves the running operation's context before and loads it again after (a KeptViewContext);
 // 4. document-level code without a view runs inside a DocumentStateScope.
 // Every save and load notes whose drawing the global state holds. The scopes and keepers work
-// on that owner, not on the view their caller names: a scope that starts while another scope or
-// keeper is open stores the owner it finds and loads it again when it ends, so that a handler of
-// another view that runs in the middle of a command (a repaint under a modal message) leaves the
-// command's drawing as it found it, and a keeper keeps the drawing that is loaded, which inside a
-// loop over the views is not the active view's.
+// on that owner, not on the view their caller names: a scope stores the owner it finds and loads
+// it again when it ends, so that a handler of another view (a mouse move or repaint of an
+// inactive window, or one in the middle of a command under a modal message) leaves the drawing
+// as it found it, and a keeper keeps the drawing that is loaded, which inside a loop over the
+// views is not the active view's. A program that names the view it makes active has that view's
+// drawing loaded at rest: the outermost scope or keeper leaves it loaded when it ends.
 
 #include <array>
 #include <cstdint>
@@ -99,7 +100,9 @@ public:
 DocumentContextSwap& ActiveDocumentContextSwap();
 void InstallDocumentContextSwap(DocumentContextSwap* swap);
 
-// Through the installed swap; a null view does nothing.
+// Through the installed swap; a null view does nothing. A document's block takes only its own
+// drawing: while another document's drawing is loaded, that drawing goes back to its owner and
+// none of it into the view's document.
 void SaveDocumentContext(DrawingView* view);
 // 0, or 1 for a null view.
 int LoadDocumentContext(DrawingView* view);
@@ -115,6 +118,8 @@ struct ContextOwner {
 };
 
 ContextOwner LoadedContextOwner();
+// The global state was made afresh: it holds no one's drawing, and no scope stores it into one.
+void ForgetLoadedContextOwner();
 
 // The part the scopes and keepers below share: the owner a guard put aside and brings back.
 // Guards nest; a closing view or document is forgotten by every open guard.
@@ -125,20 +130,27 @@ public:
 
     // A view or document that closes: no guard loads it again, and it owns the state no more.
     static void Forget(const DrawingView* view, const DrawingDocument* document);
+    // The program made the view the active one (null: none): its drawing is the one at rest.
+    static void Rest(DrawingView* view);
 
 protected:
-    ContextGuard();
+    ContextGuard() = default;
     ~ContextGuard();
-    // True when another guard was open when this one started.
-    bool Nested() const { return m_nested; }
+    // Counts the guard among the open ones; a guard of nothing (a null view or document) never
+    // opens and does nothing when it ends.
+    void Open();
+    // Whether a scope puts aside the drawing it finds: inside another guard, or wherever the
+    // program names its active view. A program that names none keeps, at rest, the drawing of
+    // the view whose handler ran last.
+    bool PutsAside() const;
     // Stores the owner's drawing into it and remembers it.
     void PutAside(ContextOwner owner);
-    // Loads the remembered owner's drawing again, if it is still there.
+    // Loads the remembered owner's drawing again, if it is still there; the outermost guard
+    // loads the drawing at rest instead, when one is known.
     void BringBack() const;
 
 private:
     ContextOwner m_aside;
-    bool m_nested = false;
 };
 
 // The document's drawing is the global state for the life of the scope: loaded when it starts,

@@ -136,6 +136,7 @@ DrawingState& GlobalDrawingState() {
 
 void ResetDrawingState() {
     GlobalStateSlot() = std::make_unique<DrawingState>();
+    ForgetLoadedContextOwner();
 }
 
 void InstallDrawingStateContext() {

@@ -176,6 +176,13 @@ void CommandRouter::SetActiveView(model::DrawingView* view) {
     m_views.SetActiveView(WidgetOf(view));
 }
 
+void CommandRouter::MakeActive(display::DrawingViewWidget* view) {
+    m_views.SetActiveView(view);
+    // Made active by the user's input in it, unlike the passing switches of a step run in every
+    // view: its drawing is the one at rest from now on.
+    model::ContextGuard::Rest(view);
+}
+
 std::vector<model::DrawingView*> CommandRouter::Views() {
     std::vector<model::DrawingView*> views;
     for (display::DrawingViewWidget* view : m_views.AllViews()) {
@@ -381,6 +388,12 @@ bool CommandRouter::AskCoordinates(std::span<double, 2> values) {
 void CommandRouter::CloseToolTip() {
     if (m_window != nullptr) {
         m_window->ToolBars()->CloseToolTip();
+    }
+}
+
+void CommandRouter::CloseToolTipForPaint(const QRegion& painted) {
+    if (m_window != nullptr) {
+        m_window->ToolBars()->CloseToolTipForPaint(painted);
     }
 }
 

@@ -135,7 +135,7 @@ public:
     void RedrawAllViews() override { m_dispatcher.RefreshAllViews(input::KeepCommands); }
 
     // display::ViewWindows.
-    void MakeActive(display::DrawingViewWidget* view) override { m_views.SetActiveView(view); }
+    void MakeActive(display::DrawingViewWidget* view) override;
     display::ZoomHost& Zoom() override { return *this; }
     void RunMainWindowCommand(int commandId) override { SendMainWindowCommand(commandId); }
     void ShowHelp() override { OpenHelpFile(); }
@@ -143,6 +143,7 @@ public:
     display::CursorMarkHost& Marks() override { return *this; }
     // Of the views' painting and of the cursor commands alike.
     void CloseToolTip() override;
+    void CloseToolTipForPaint(const QRegion& painted) override;
 
     // display::CursorMarkHost.
     // The view being drawn in, else the active view.

@@ -482,8 +482,7 @@ void CorvexApplication::CreateCommandRouter() {
     BindLayerNameCommands(*m_router, m_window.get());
     m_import = std::make_unique<ImportWindows>(
         ImportParts{*m_router, m_window.get(), *m_busy, m_settings,
-                    [this](const std::string& text) { ShowMessage(text); },
-                    InstalledPrograms()});
+                    [this](const std::string& text) { ShowMessage(text); }, InstalledPrograms()});
     m_window->SetCommandAvailability(
         [this](int commandId) { return m_router->IsWithoutRoutine(commandId); });
 }
@@ -690,12 +689,17 @@ CorvexApplication::ViewsOf(const Document* document) const {
     return views;
 }
 
+void CorvexApplication::SetRestingView(display::DrawingViewWidget* view) {
+    m_activeView = view;
+    model::ContextGuard::Rest(view);
+}
+
 void CorvexApplication::Activate(display::DrawingViewWidget* view) {
     if (view == m_activeView) {
         return;
     }
     SaveActiveContext();
-    m_activeView = view;
+    SetRestingView(view);
     m_currentDocument = DocumentOfView(*view);
     model::LoadDocumentContext(view);
     ShowActiveViewState();
@@ -728,7 +732,7 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
     }
     // The new drawing is in the global state already: the window is active before it shows, so
     // that the activation of the show saves nothing of it into the window it leaves.
-    m_activeView = view;
+    SetRestingView(view);
     m_currentDocument = document;
     frame->show();
     model::LoadDocumentContext(view);
@@ -740,7 +744,7 @@ display::DrawingViewWidget* CorvexApplication::AddView(Document* document) {
 void CorvexApplication::ViewClosed(display::DrawingViewWidget* view, Document* document) {
     std::erase(m_views, view);
     if (m_activeView == view) {
-        m_activeView = nullptr;
+        SetRestingView(nullptr);
     }
     if (ViewsOf(document).empty()) {
         CloseDocument(document);
@@ -831,7 +835,7 @@ void CorvexApplication::CloseDocument(Document* document) {
     for (display::DrawingViewWidget* view : ViewsOf(document)) {
         std::erase(m_views, view);
         if (m_activeView == view) {
-            m_activeView = nullptr;
+            SetRestingView(nullptr);
         }
         disconnect(view, nullptr, this, nullptr);
         if (QWidget* frame = view->parentWidget()) {
@@ -856,7 +860,7 @@ void CorvexApplication::CloseDocument(Document* document) {
     }
     owned.reset();
     if (m_documents.empty()) {
-        m_activeView = nullptr;
+        SetRestingView(nullptr);
         m_autoSaveTimer.stop();
         m_window->EnableDocumentCommands(false);
         for (int message : {input::SetPromptMode, input::SetPromptCommand, input::SetPromptText}) {

@@ -205,6 +205,8 @@ private:
     bool PrepareCloseAll();
     void SaveActiveContext();
     void LoadActiveContext();
+    // The view the user made active (null: none), whose drawing the program holds at rest.
+    void SetRestingView(display::DrawingViewWidget* view);
     void ToggleCoordinateWindow();
     void CopyDrawing();
     void PasteDrawing();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QScreen>
@@ -481,9 +482,20 @@ bool ToolBarFrame::TipWindowActive() const {
 }
 
 void ToolBarFrame::CloseToolTip() {
+    if (m_tip != nullptr) {
+        m_underGoneTips += m_tip->frameGeometry();
+    }
     delete m_tip;
     m_tip = nullptr;
     m_tipCommand = 0;
+}
+
+void ToolBarFrame::CloseToolTipForPaint(const QRegion& painted) {
+    const bool underGoneTips = painted.subtracted(m_underGoneTips).isEmpty();
+    m_underGoneTips -= painted;
+    if (!underGoneTips) {
+        CloseToolTip();
+    }
 }
 
 void ToolBarFrame::PaintItem(QPainter& painter, const ToolBarItem& item, QPoint at) const {
@@ -687,7 +699,7 @@ BarWindowWidget::BarWindowWidget(ToolBarFrame& frame, int window, QWidget* paren
     setMouseTracking(true);
 }
 
-void BarWindowWidget::paintEvent(QPaintEvent*) {
+void BarWindowWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), LightGrey);
     if (Floating()) {
@@ -701,7 +713,7 @@ void BarWindowWidget::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::white);
         painter.drawLine(0, 1, width() - 2, 1);
     }
-    PaintBars(painter);
+    PaintBars(painter, event->region());
 }
 
 void BarWindowWidget::PaintCaption(QPainter& painter) {
@@ -723,8 +735,8 @@ void BarWindowWidget::PaintCaption(QPainter& painter) {
     painter.setFont(font());
 }
 
-void BarWindowWidget::PaintBars(QPainter& painter) {
-    m_frame.CloseToolTip();
+void BarWindowWidget::PaintBars(QPainter& painter, const QRegion& painted) {
+    m_frame.CloseToolTipForPaint(painted.translated(mapToGlobal(QPoint(0, 0))));
     for (const BarRecord& bar : m_frame.Model().Records()) {
         if (bar.window != m_window || !bar.shown) {
             continue;

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -123,6 +124,10 @@ public:
     void HoverAt(int window, QPoint point, QPoint global);
     void ShowToolTip(int commandId, QPoint global);
     void CloseToolTip();
+    // The paint of a bar window or a view (the region in screen coordinates) closes the tip,
+    // unless it only redraws what lay under tips that went: a tip's window keeps what lies under
+    // it, so its going changes nothing there and must not close the tip that replaced it.
+    void CloseToolTipForPaint(const QRegion& painted);
     QLabel* ToolTip() const;
     int ToolTipCommand() const { return m_tipCommand; }
 
@@ -206,6 +211,8 @@ private:
     BarDrag m_drag;
     QRubberBand* m_outline = nullptr;
     QPointer<QLabel> m_tip;
+    // Where tips that went lay (screen coordinates), until that part is painted again.
+    QRegion m_underGoneTips;
     QMetaObject::Connection m_activation; // another window activated: the tip goes
     QPointer<ToolBarDefinitionDialog> m_definition;
     IconDrag m_icon;
@@ -234,7 +241,8 @@ protected:
 
 private:
     void PaintCaption(QPainter& painter);
-    void PaintBars(QPainter& painter);
+    // The items of the window's bars; the paint of the region (window coordinates).
+    void PaintBars(QPainter& painter, const QRegion& painted);
     QPoint ClientPoint(const QMouseEvent* event) const;
     // The record of a floating window's bar, null for an edge window.
     BarRecord* OwnRecord() const;

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -195,6 +197,7 @@ public:
     }
     bool IsWithoutRoutine(int commandId) override { return m_windows.IsWithoutRoutine(commandId); }
     void CloseToolTip() { m_windows.CloseToolTip(); }
+    void CloseToolTipForPaint(const QRegion& painted) { m_windows.CloseToolTipForPaint(painted); }
 
 private:
     // The live snaps of a move, or the snap a pending transparent command stands for, with the
@@ -407,9 +410,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        m_view->PaintCanvas(painter);
+        m_view->PaintCanvas(painter, event->region());
     }
     void focusInEvent(QFocusEvent*) override { emit m_view->Activated(m_view); }
     void mousePressEvent(QMouseEvent* event) override { m_view->MousePress(event); }
@@ -588,9 +591,9 @@ QImage DrawingViewWidget::BackingImage() const {
     return image.copy();
 }
 
-void DrawingViewWidget::PaintCanvas(QPainter& painter) {
+void DrawingViewWidget::PaintCanvas(QPainter& painter, const QRegion& painted) {
     if (m_bridge) {
-        m_bridge->CloseToolTip();
+        m_bridge->CloseToolTipForPaint(painted.translated(m_canvas->mapToGlobal(QPoint(0, 0))));
     }
     RefreshBacking();
     const auto pixels = m_backing->Pixels();

@@ -13,6 +13,7 @@
 #include "engine/display/view_painting.h"
 #include "engine/model/document_context.h"
 
+class QRegion;
 class QScrollBar;
 class QTimer;
 
@@ -49,6 +50,9 @@ public:
     virtual CursorMarkHost& Marks() = 0;
     // The tool tip of the bars, if one shows, goes: a view being painted has the screen.
     virtual void CloseToolTip() = 0;
+    // The same for a paint of the region (screen coordinates), unless it only redraws what lay
+    // under tips that went.
+    virtual void CloseToolTipForPaint(const QRegion& painted) = 0;
 };
 
 class DrawingViewWidget : public QWidget, public model::DrawingView {
@@ -101,7 +105,8 @@ private:
     ViewPaintInput PaintInput() const;
     // Repaints the backing image when it is out of date or the client size changed.
     void RefreshBacking();
-    void PaintCanvas(QPainter& painter);
+    // The paint of the canvas region given in canvas coordinates.
+    void PaintCanvas(QPainter& painter, const QRegion& painted);
     void ApplyScrollBars(const ScrollBarPositions& positions);
     void Scroll(bool vertical, int action);
     void MousePress(QMouseEvent* event);

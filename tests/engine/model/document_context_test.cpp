@@ -315,6 +315,65 @@ TEST_F(KeptContextTest, AnotherViewsHandlerInsideAnOperationLeavesItsDrawing) {
     EXPECT_EQ(m_other.m_context.block.state.cursorStep, 0.75);
 }
 
+// At rest the active view's drawing is loaded. A handler of the other document's view (a mouse
+// move or a repaint of the inactive window) leaves it loaded, and the next save of the active
+// context stores nothing of the other drawing into the active document.
+TEST_F(KeptContextTest, AnInactiveViewsHandlerLeavesTheActiveDrawingLoaded) {
+    FakeView active(&m_document);
+    FakeView inactive(&m_other);
+    ContextGuard::Rest(&active);
+    LoadDocumentContext(&active);
+    State().document.cursorStep = 0.5;
+    {
+        ViewContextScope move(&inactive);
+        State().document.cursorStep = 0.75;
+    }
+    EXPECT_EQ(LoadedContextOwner(), (ContextOwner{&active, &m_document}));
+    EXPECT_EQ(State().document.cursorStep, 0.5);
+    SaveDocumentContext(&active);
+    EXPECT_EQ(m_document.m_context.block.state.cursorStep, 0.5);
+    EXPECT_NE(m_document.m_context.block.state.mainElementList.index,
+              m_other.m_context.block.state.mainElementList.index);
+    EXPECT_EQ(m_other.m_context.block.state.cursorStep, 0.75);
+    ContextGuard::Rest(nullptr);
+}
+
+// A view made active by a handler running for it keeps its drawing loaded once the handler ends,
+// and a later handler of the view it replaced puts it back.
+TEST_F(KeptContextTest, AViewMadeActiveInItsHandlerStaysLoaded) {
+    FakeView before(&m_document);
+    FakeView clicked(&m_other);
+    ContextGuard::Rest(&before);
+    LoadDocumentContext(&before);
+    {
+        ViewContextScope click(&clicked);
+        ContextGuard::Rest(&clicked);
+        State().document.cursorStep = 0.75;
+    }
+    EXPECT_EQ(LoadedContextOwner(), (ContextOwner{&clicked, &m_other}));
+    { ViewContextScope repaint(&before); }
+    EXPECT_EQ(LoadedContextOwner(), (ContextOwner{&clicked, &m_other}));
+    EXPECT_EQ(State().document.cursorStep, 0.75);
+    ContextGuard::Rest(nullptr);
+}
+
+// A save of a view's context while another document's drawing is loaded puts that drawing back
+// into its own document and takes none of it into the view's.
+TEST_F(KeptContextTest, ASaveTakesOnlyTheViewsOwnDocumentsDrawing) {
+    FakeView active(&m_document);
+    FakeView inactive(&m_other);
+    SaveDocumentContext(&active);
+    const DocumentBlock blockOfActive = m_document.m_context.block;
+    LoadDocumentContext(&inactive);
+    State().document.cursorStep = 0.875;
+    SaveDocumentContext(&active);
+    EXPECT_EQ(m_document.m_context.block.state.mainElementList.index,
+              blockOfActive.state.mainElementList.index);
+    EXPECT_EQ(m_document.m_context.block.state.cursorStep, blockOfActive.state.cursorStep);
+    EXPECT_EQ(m_other.m_context.block.state.cursorStep, 0.875);
+    LoadDocumentContext(&active);
+}
+
 // A view that closes while a keeper holds it is not loaded again; its document's drawing is.
 TEST_F(KeptContextTest, AClosedViewIsNotLoadedAgain) {
     auto view = std::make_unique<FakeView>(&m_document);

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "engine/display/cursor_commands.h"
 #include "engine/display/display_layer.h"
@@ -736,6 +739,71 @@ TEST_F(ToolBarWindowsTest, ABarTipGoesOffItsBarAndWhenViewsPaintOrTheFrameCloses
     rest.OnTopRowButton();
     application.Window()->close();
     EXPECT_EQ(TipsOnScreen(), 0) << "the frame's close";
+}
+
+// The pointer goes from one button of the left column to the next: the next button's tip shows
+// and the first one's window goes. Painting again what lay under the first tip, in the column
+// and in the drawing beside it, as the window system asks once that tip is gone, leaves the
+// next tip showing; a paint of a changed drawing or of the bar's items still closes it.
+TEST_F(ToolBarWindowsTest, ATipStaysWhileWhatLayUnderTheTipBeforeItIsPainted) {
+    CorvexApplication application(m_options);
+    display::DrawingViewWidget* view = StartWithDrawing(application);
+    ASSERT_NE(view, nullptr);
+    ToolBarFrame& frame = *application.Window()->ToolBars();
+    QWidget* column = frame.EdgeWidget(LeftEdge);
+    application.Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(application.Window()));
+    testing::Settle();
+
+    std::vector<QPoint> buttons;
+    for (const BarRecord& bar : frame.Model().Records()) {
+        if (bar.window != LeftEdge || !bar.shown) {
+            continue;
+        }
+        const auto positions = frame.ItemPositions(bar, column->width());
+        for (size_t i = 0; i < bar.items.size(); ++i) {
+            if (bar.items[i].kind == ButtonItem) {
+                buttons.emplace_back(positions[i].x + 3, positions[i].y + 3);
+            }
+        }
+    }
+    ASSERT_GE(buttons.size(), 2u);
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"the changed drawing painted",
+         [&] {
+             view->Invalidate();
+             view->Canvas()->repaint();
+         }},
+        {"the column's items painted", [&] { column->repaint(); }},
+    };
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        MovePointer(column, buttons[0]);
+        ASSERT_NE(frame.ToolTip(), nullptr);
+        const QRect firstTip = frame.ToolTip()->frameGeometry();
+        MovePointer(column, buttons[1]);
+        ASSERT_NE(frame.ToolTip(), nullptr);
+        QPointer<QLabel> nextTip = frame.ToolTip();
+        ASSERT_NE(nextTip->frameGeometry(), firstTip);
+
+        int painted = 0;
+        for (QWidget* under : {column, view->Canvas()}) {
+            const QRegion region =
+                QRegion(firstTip.translated(-under->mapToGlobal(QPoint(0, 0)))) & under->rect();
+            if (!region.isEmpty()) {
+                under->repaint(region);
+                ++painted;
+            }
+        }
+        EXPECT_EQ(painted, 2) << "the first tip lay over the column and the drawing";
+        EXPECT_EQ(frame.ToolTip(), nextTip.data());
+        EXPECT_EQ(TipsOnScreen(), 1);
+
+        close();
+        EXPECT_EQ(frame.ToolTip(), nullptr);
+        EXPECT_EQ(TipsOnScreen(), 0);
+        MovePointer(view->Canvas(), QPoint(40, 40));
+    }
 }
 
 TEST_F(ToolBarWindowsTest, ThePenFieldChoiceSetsPenAndLineType) {

@@ -3,7 +3,9 @@
 // After the command both drawings must hold their own elements, and both must close cleanly
 // (a drawing that took the other's element list would free it a second time). A command that
 // waits on after its message keeps its drawing active, and the menu's switch marks and the
-// Save button follow the active drawing.
+// Save button follow the active drawing. What the user does in the window of the drawing that is
+// not the active one (a move, the wheel, a scroll, a repaint) leaves the active drawing loaded,
+// so that whatever stores the active context next stores nothing of the other drawing.
 
 #include <gtest/gtest.h>
 
@@ -15,22 +17,28 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/display/ui/drawing_view_widget.h"
+#include "engine/input/command_dispatcher.h"
 #include "engine/model/document_context.h"
 #include "engine/model/drawing_state.h"
 #include "shell/shell_document.h"
 #include "shell/ui/corvex_application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/tool_bar_windows.h"
+#include "tests/shell/shell_documents_test_support.h"
 #include "tests/shell/ui/corvex_test_home.h"
 #include "tests/shell/ui/dialog_test_application.h"
 #include "tests/shell/ui/program_driving.h"
@@ -58,6 +66,7 @@ constexpr int MainLayerDisplayCommand = 11025;
 constexpr int SubLayerEditCommand = 11027;
 constexpr int LineWidthDisplayCommand = 11029;
 constexpr int SingleLineCommand = 2012;
+constexpr int RedrawCommand = 1110;
 
 // Answers every modal dialog that shows while it lives: Yes or OK, the dialog's own OK, else
 // accept; a dialog still open after its OK (a value it refused) is cancelled, and so is a dialog
@@ -491,6 +500,231 @@ TEST_F(TwoDrawingsTest, OpenOrSaveDuringWorkOnTheOtherDrawingKeepsBothDrawings) 
         MakeHome();
     }
 }
+
+// Rejects every modal dialog that shows while it lives, as a user cancels it.
+class ModalRejections {
+public:
+    ModalRejections() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++m_count;
+                dialog->reject();
+            }
+        });
+        m_poll.start(20);
+    }
+    int Count() const { return m_count; }
+
+private:
+    QTimer m_poll;
+    int m_count = 0;
+};
+
+// What the user does in the window of the drawing that is not the active one: none of it makes
+// that drawing active.
+struct InactiveRoad {
+    const char* name;
+    std::function<void(display::DrawingViewWidget& view)> run;
+};
+
+const InactiveRoad InactiveRoads[] = {
+    {"move",
+     [](display::DrawingViewWidget& view) {
+         // The first move after a start may only spend the view's move skip.
+         QTest::mouseMove(view.Canvas(), QPoint(60, 60));
+         QTest::mouseMove(view.Canvas(), QPoint(80, 70));
+         QTest::mouseMove(view.window(), QPoint(1, 1));
+     }},
+    {"wheel",
+     [](display::DrawingViewWidget& view) {
+         const QPointF at(60, 60);
+         QWheelEvent wheel(at, view.Canvas()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(view.Canvas(), &wheel);
+     }},
+    {"scroll",
+     [](display::DrawingViewWidget& view) {
+         for (QScrollBar* bar : view.findChildren<QScrollBar*>()) {
+             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         }
+     }},
+    {"dirty_repaint",
+     [](display::DrawingViewWidget& view) {
+         view.Invalidate();
+         view.Canvas()->repaint();
+     }},
+};
+
+// What stores the active drawing's context: every road but the last two leaves both drawings
+// open; the window's close leaves the inactive one.
+struct SavingRoad {
+    const char* name;
+    std::function<void(CorvexApplication&, display::DrawingViewWidget* inactive,
+                       display::DrawingViewWidget* active)>
+        run;
+    bool closesActive = false;
+};
+
+const SavingRoad SavingRoads[] = {
+    {"activation_of_the_other",
+     [](CorvexApplication& application, display::DrawingViewWidget* inactive,
+        display::DrawingViewWidget*) { ActivateByFocus(application, inactive); }},
+    {"activation_there_and_back",
+     [](CorvexApplication& application, display::DrawingViewWidget* inactive,
+        display::DrawingViewWidget* active) {
+         ActivateByFocus(application, inactive);
+         ActivateByFocus(application, active);
+     }},
+    {"redraw", [](CorvexApplication& application, display::DrawingViewWidget*,
+                  display::DrawingViewWidget*) { application.RunCommand(RedrawCommand); }},
+    {"print_dialog_cancelled",
+     [](CorvexApplication& application, display::DrawingViewWidget*, display::DrawingViewWidget*) {
+         ModalRejections rejections;
+         application.RunCommand(input::PrintCommandId);
+         Settle();
+     }},
+    {"open_dialog_cancelled",
+     [](CorvexApplication& application, display::DrawingViewWidget*, display::DrawingViewWidget*) {
+         ModalRejections rejections;
+         application.RunCommand(OpenDrawingCommand);
+         Settle();
+         EXPECT_GT(rejections.Count(), 0);
+     }},
+    {"window_closed",
+     [](CorvexApplication&, display::DrawingViewWidget*, display::DrawingViewWidget* active) {
+         active->parentWidget()->close();
+         Settle();
+     },
+     true},
+};
+
+using RoadPair = std::tuple<size_t, size_t>;
+
+class TwoDrawingsRoadsTest : public ::testing::TestWithParam<RoadPair>, protected TwoDrawingsHome {
+protected:
+    void SetUp() override { MakeHome(); }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    // A line across the drawing, drawn in the view's window.
+    static void DrawLine(CorvexApplication& application, display::DrawingViewWidget* view) {
+        ASSERT_NO_FATAL_FAILURE(ActivateByFocus(application, view));
+        ChooseFromMenu(*application.Window(), SingleLineCommand);
+        ClickAt(*view, 20, 20);
+        ClickAt(*view, 90, 70);
+        ChooseFromMenu(*application.Window(), EndInputCommand);
+        Settle();
+    }
+};
+
+// Drawing A is opened at the start, drawing B handed over by a second start, so B is active.
+// Something done in A's window, then a road that stores the active context: each drawing keeps
+// its own elements and list, a Save As of each writes its own, a line drawn in each stays in it,
+// and the program (or each window alone) closes with every drawing freed once.
+TEST_P(TwoDrawingsRoadsTest, EachDrawingStaysItsOwnThroughWorkInTheInactiveWindow) {
+    const InactiveRoad& inactiveRoad = InactiveRoads[std::get<0>(GetParam())];
+    const SavingRoad& savingRoad = SavingRoads[std::get<1>(GetParam())];
+    // Half the cases close the program, the other half each window alone.
+    const bool programClose = (std::get<0>(GetParam()) + std::get<1>(GetParam())) % 2 == 0;
+    documents_testing::FakeQuestions questions;
+    questions.m_answer = SaveAnswer::No;
+    m_options.questions = &questions;
+    const fs::path pathOfA = Copy("road", "four_elements.dxf");
+    const fs::path pathOfB = Copy("layers", "named_layer.dxf");
+    std::vector<Shape> shapesOfA;
+    std::vector<Shape> shapesOfB;
+    {
+        CorvexApplication application(m_options);
+        CommandLine line;
+        line.fileToOpen = pathOfA.string();
+        ASSERT_EQ(application.Start(line), StartupOutcome::Normal);
+        display::DrawingViewWidget* a = application.ActiveView();
+        ASSERT_NE(a, nullptr);
+        // In its own process the second start would end here; it outlives the first's run.
+        auto second = std::make_unique<CorvexApplication>(m_options);
+        line.fileToOpen = pathOfB.string();
+        ASSERT_EQ(second->Start(line), StartupOutcome::Refused);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return application.DocumentCount() == 2; }));
+        display::DrawingViewWidget* b = application.ActiveView();
+        ASSERT_NE(b, a);
+        ChooseFromMenu(*application.Window(), TileCommand);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+        ASSERT_NO_FATAL_FAILURE(ActivateByFocus(application, b));
+        Settle();
+        shapesOfA = LiveShapes(*a);
+        shapesOfB = LiveShapes(*b);
+        ASSERT_NE(shapesOfA, shapesOfB);
+
+        inactiveRoad.run(*a);
+        Settle();
+        EXPECT_EQ(application.ActiveView(), b);
+        savingRoad.run(application, a, b);
+        Settle();
+        if (savingRoad.closesActive) {
+            ASSERT_EQ(application.DocumentCount(), 1u);
+            b = nullptr;
+        }
+
+        EXPECT_EQ(LiveShapes(*a), shapesOfA);
+        if (b != nullptr) {
+            EXPECT_NE(ListStorage(*a), ListStorage(*b));
+            EXPECT_EQ(LiveShapes(*b), shapesOfB);
+        }
+        const std::pair<display::DrawingViewWidget*, const char*> saves[] = {{a, "a.vkt"},
+                                                                             {b, "b.vkt"}};
+        for (const auto& [view, name] : saves) {
+            if (view != nullptr) {
+                questions.m_paths = {m_root / name};
+                EXPECT_TRUE(application.SaveDocumentAs(DocumentOfView(*view), SaveKind::SaveAs));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(DrawLine(application, a));
+        EXPECT_EQ(LiveShapes(*a).size(), shapesOfA.size() + 1);
+        if (b != nullptr) {
+            EXPECT_EQ(LiveShapes(*b), shapesOfB);
+            ASSERT_NO_FATAL_FAILURE(DrawLine(application, b));
+            EXPECT_EQ(LiveShapes(*b).size(), shapesOfB.size() + 1);
+            EXPECT_EQ(LiveShapes(*a).size(), shapesOfA.size() + 1);
+        }
+
+        if (programClose) {
+            application.Window()->close();
+        } else {
+            for (display::DrawingViewWidget* view : {b, a}) {
+                if (view != nullptr) {
+                    view->parentWidget()->close();
+                    Settle();
+                }
+            }
+            EXPECT_EQ(application.DocumentCount(), 0u);
+        }
+        application.ShutDown();
+        second.reset();
+    }
+
+    // What the Save As wrote is each drawing's own.
+    CorvexApplication reader(m_options);
+    ASSERT_EQ(reader.Start({}), StartupOutcome::Normal);
+    const std::pair<const char*, const std::vector<Shape>*> written[] = {{"a.vkt", &shapesOfA},
+                                                                         {"b.vkt", &shapesOfB}};
+    for (const auto& [name, shapes] : written) {
+        if (!fs::exists(m_root / name)) {
+            ASSERT_TRUE(savingRoad.closesActive && std::string(name) == "b.vkt") << name;
+            continue;
+        }
+        ASSERT_NE(reader.OpenDocumentFile(m_root / name), nullptr) << name;
+        EXPECT_EQ(LiveShapes(*reader.ActiveView()), *shapes) << name;
+    }
+    reader.ShutDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(InactiveWindowThenStore, TwoDrawingsRoadsTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(InactiveRoads)),
+                                            ::testing::Range<size_t>(0, std::size(SavingRoads))),
+                         [](const ::testing::TestParamInfo<RoadPair>& info) {
+                             return std::string(InactiveRoads[std::get<0>(info.param)].name) +
+                                    "_then_" + SavingRoads[std::get<1>(info.param)].name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(MidCommandMessagesAndDialogs, TwoDrawingsProgramTest,
                          ::testing::ValuesIn(Cases),
