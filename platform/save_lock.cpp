@@ -70,6 +70,11 @@ struct LockPlace {
     bool everyLockListed = false;
     // And the ids the list's processes show are the ones files are judged by.
     bool holdersKnown = false;
+    // A second name of a file leads to what its first does for its locks too: only where the
+    // kernel keeps them. Through FUSE each name may be a node of its own (bindfs, sshfs), so that
+    // a lock held through one name holds nothing against an open of the other; a network share
+    // may number each name apart.
+    bool linksShareLocks = false;
 };
 
 LockPlace LockPlaceOf(const std::filesystem::path& path) {
@@ -83,7 +88,7 @@ LockPlace LockPlaceOf(const std::filesystem::path& path) {
         std::find(std::begin(SharedFileSystems), std::end(SharedFileSystems), type) ==
             std::end(SharedFileSystems);
     const bool everyLockListed = kernelKeepsLocks && ListShowsEveryLock();
-    return {everyLockListed, everyLockListed && ProcessIdsAreTheMachines()};
+    return {everyLockListed, everyLockListed && ProcessIdsAreTheMachines(), kernelKeepsLocks};
 }
 
 // One save's search for the lock of its target: what stays the same from try to try.
@@ -416,8 +421,8 @@ Attempt MakeNameInPlace(const LockSearch& search, FileDescriptor& fd) {
 
 // Makes the lock name: a lock file of this save's, made ready (MakeLockFile), is given the name
 // only while no file has it, so that the name has its access and group and is held from its first
-// instant. Where the file system has neither such a rename nor a second name, the name is made in
-// place (MakeNameInPlace).
+// instant. Where the file system has no such rename, a second name serves only where it shares
+// the file's locks (LockPlace); else the name is made in place (MakeNameInPlace).
 Attempt MakeName(LockSearch& search, FileDescriptor& fd) {
     if (!search.placesWithoutReplacing) {
         return MakeNameInPlace(search, fd);
@@ -428,8 +433,8 @@ Attempt MakeName(LockSearch& search, FileDescriptor& fd) {
     }
     const bool renamed =
         renameat2(AT_FDCWD, own.path.c_str(), AT_FDCWD, search.path.c_str(), RENAME_NOREPLACE) == 0;
-    const bool placed =
-        renamed || (RenameKindMissing(errno) && link(own.path.c_str(), search.path.c_str()) == 0);
+    const bool placed = renamed || (RenameKindMissing(errno) && search.place.linksShareLocks &&
+                                    link(own.path.c_str(), search.path.c_str()) == 0);
     const int error = errno;
     if (!renamed) {
         unlink(own.path.c_str());
@@ -443,13 +448,7 @@ Attempt MakeName(LockSearch& search, FileDescriptor& fd) {
         return Attempt::Renew;
     }
     if (!NamesFile(search.path, own.file)) {
-        struct stat linked {};
-        if (!renamed && lstat(search.path.c_str(), &linked) == 0) {
-            // A second name that leads to a file of its own (sshfs numbers each name apart), whose
-            // lock would not be the one taken: the name itself is to be made and locked.
-            TakeOut(search.path, linked);
-            search.placesWithoutReplacing = false;
-        }
+        // Another save's change of the name came between: it gives back what it took out.
         return Attempt::Renew;
     }
     fd = std::move(own.fd);

@@ -1391,5 +1391,36 @@ TEST_F(ConcurrentSavesTest, AKilledSavesLockNameOnATeamShareStopsNoMember) {
     }
 }
 
+// On a team share, whose file system gives each name of a file a node of its own and renames no
+// name only while it is free, a member's save of a new drawing that holds its lock keeps another
+// member's save out: that one waits and is refused, the holder saves.
+TEST_F(ConcurrentSavesTest, OnATeamShareAMembersHeldLockKeepsTheOthersOut) {
+    const DrawingKind& kind = Kinds[0];
+    for (const bool forced : {true, false}) {
+        SCOPED_TRACE(forced ? "one owner shown" : "owners shown");
+        const test_support::TeamShare share({}, forced);
+        if (!share.Refusal().empty()) {
+            GTEST_SKIP() << share.Refusal();
+        }
+        const fs::path underneath = share.Underneath() / "team";
+        ASSERT_EQ(mkdir(underneath.c_str(), 0770), 0);
+        ASSERT_EQ(chown(underneath.c_str(), 0, Team), 0);
+        ASSERT_EQ(chmod(underneath.c_str(), 02770), 0);
+        const fs::path target = share.Path() / "team" / (std::string("plan") + kind.extension);
+        const gid_t team = forced ? test_support::TeamShareGroup : Team;
+
+        HeldChild holder(
+            HeldTeamSave(FirstMember, kind, target, HeldLines, SaveSettings{}, 007, team));
+        ASSERT_TRUE(holder.RunUntil(HoldPoints(target, false)[0].at))
+            << "the holder never came past its lock";
+        HeldChild refused(
+            HeldTeamSave(SecondMember, kind, target, OtherLines, Hurried(), 007, team));
+        EXPECT_EQ(refused.Finish(), RefusedWhileHeld);
+        EXPECT_EQ(holder.Finish(), SavedAndInPlace);
+        EXPECT_EQ(ElementsAt(target), HeldLines);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(platform::SaveLockPath(target))));
+    }
+}
+
 } // namespace
 } // namespace shell
