@@ -211,6 +211,17 @@ protected:
         return folder;
     }
 
+    // The team's folder "team" on share, the team's (setgid where setGroup) as its own file
+    // system holds it: the folder as the share shows it, empty when it cannot be made so.
+    static fs::path TeamFolderOnShare(const test_support::TeamShare& share, bool setGroup) {
+        const fs::path underneath = share.Underneath() / "team";
+        if (mkdir(underneath.c_str(), 0770) != 0 || chown(underneath.c_str(), 0, Team) != 0 ||
+            chmod(underneath.c_str(), setGroup ? 02770 : 0770) != 0) {
+            return {};
+        }
+        return share.Path() / "team";
+    }
+
     // The team's drawing before the saves: OldLines lines, its first member's, the group's to read
     // and write.
     void PutTeamDrawing(const DrawingKind& kind, const fs::path& target) {
@@ -1367,11 +1378,10 @@ TEST_F(ConcurrentSavesTest, AKilledSavesLockNameOnATeamShareStopsNoMember) {
         if (!share.Refusal().empty()) {
             GTEST_SKIP() << share.Refusal();
         }
+        const fs::path folder = TeamFolderOnShare(share, false);
+        ASSERT_FALSE(folder.empty());
         const fs::path underneath = share.Underneath() / "team";
-        ASSERT_EQ(mkdir(underneath.c_str(), 0770), 0);
-        ASSERT_EQ(chown(underneath.c_str(), 0, Team), 0);
-        ASSERT_EQ(chmod(underneath.c_str(), 0770), 0);
-        const fs::path target = share.Path() / "team" / (std::string("plan") + kind.extension);
+        const fs::path target = folder / (std::string("plan") + kind.extension);
         const fs::path lockName = platform::SaveLockPath(target);
         if (c.existing) {
             PutOldDrawing(kind, target, 0660);
@@ -1402,11 +1412,9 @@ TEST_F(ConcurrentSavesTest, OnATeamShareAMembersHeldLockKeepsTheOthersOut) {
         if (!share.Refusal().empty()) {
             GTEST_SKIP() << share.Refusal();
         }
-        const fs::path underneath = share.Underneath() / "team";
-        ASSERT_EQ(mkdir(underneath.c_str(), 0770), 0);
-        ASSERT_EQ(chown(underneath.c_str(), 0, Team), 0);
-        ASSERT_EQ(chmod(underneath.c_str(), 02770), 0);
-        const fs::path target = share.Path() / "team" / (std::string("plan") + kind.extension);
+        const fs::path folder = TeamFolderOnShare(share, true);
+        ASSERT_FALSE(folder.empty());
+        const fs::path target = folder / (std::string("plan") + kind.extension);
         const gid_t team = forced ? test_support::TeamShareGroup : Team;
 
         HeldChild holder(
