@@ -341,17 +341,6 @@ AccessList NewFileListOf(const std::filesystem::path& folder) {
     return list;
 }
 
-// Whether this process may give a file of its own the group group: it is one of its groups.
-bool MayGiveGroup(gid_t group) {
-    if (group == getegid() || geteuid() == 0) {
-        return true;
-    }
-    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
-    groups.resize(static_cast<size_t>(
-        std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
 bool InGroup(const FileUser& user, gid_t group) {
     return user.gid == group ||
            std::find(user.groups.begin(), user.groups.end(), group) != user.groups.end();
@@ -427,7 +416,7 @@ mode_t CreationMode(const std::filesystem::path& like, FileAccess::Kind kind) {
     // nothing, or no more than everyone else, as the file is open to them from that moment.
     const std::filesystem::path folder = FolderOf(like);
     const mode_t mode = NarrowestMode(list.get());
-    return GivesNamedEntries(folder)                   ? mode & ~070
+    return GivesNamedEntries(folder)                    ? mode & ~070
            : !NewFileGetsGroup(folder, existing.st_gid) ? GroupNarrowedToOthers(mode)
                                                         : mode;
 }
@@ -492,9 +481,10 @@ bool GiveLockAccess(int fd, const std::filesystem::path& target) {
     }
     AccessList source;
     if (stat(target.c_str(), &file) == 0) {
-        // The target's own group, where its maker may give it.
-        if (lock.st_gid != file.st_gid && MayGiveGroup(file.st_gid) &&
-            fchown(fd, static_cast<uid_t>(-1), file.st_gid) == 0 && fstat(fd, &lock) != 0) {
+        // The target's own group, where its maker may give it (the kernel refuses a group he is
+        // not a member of).
+        if (lock.st_gid != file.st_gid && fchown(fd, static_cast<uid_t>(-1), file.st_gid) == 0 &&
+            fstat(fd, &lock) != 0) {
             return false;
         }
         source = ListOf(target, file);
